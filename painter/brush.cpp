@@ -1,0 +1,45 @@
+#include "brush.h"
+
+#include "platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double pull = 0.001;
+
+// The footprint's span on one axis, clipped to the canvas. Clipping happens
+// on the rounded floating-point ends, before any conversion to int, so a
+// brush that has swung arbitrarily far away costs nothing and stays defined.
+struct Span {
+    int first;
+    int last;  // first > last: nothing of the span is on the canvas
+};
+
+Span clippedSpan(double position, std::int32_t size, int length) {
+    const long double first = std::rint(static_cast<long double>(position));
+    const long double last = std::rint(static_cast<long double>(position) + size);
+    if (!(first <= length - 1 && last >= 0)) return {1, 0};  // also catches NaN
+    return {static_cast<int>(std::max(first, 0.0L)), static_cast<int>(std::min(last, length - 1.0L))};
+}
+
+} // namespace
+
+void advanceBrush(PainterState& state) {
+    state.positionX += state.velocityX;
+    state.positionY += state.velocityY;
+}
+
+void stampBrush(const PainterState& state) {
+    const Span columns = clippedSpan(state.positionX, state.brushSize, canvasWidth);
+    const Span rows = clippedSpan(state.positionY, state.brushSize, canvasHeight);
+    for (int column = columns.first; column <= columns.last; ++column)
+        for (int row = rows.first; row <= rows.last; ++row)
+            plotPixel(column, row, fieldColour(column, row, state.offsets));
+}
+
+void steerBrush(PainterState& state) {
+    state.velocityX += state.positionX >= canvasWidth / 2 ? -pull : pull;
+    state.velocityY += state.positionY >= canvasHeight / 2 ? -pull : pull;
+}

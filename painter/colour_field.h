@@ -1,0 +1,31 @@
+// The colour field: a fixed packed colour for every canvas position, given
+// the three offsets of the current pattern.
+#pragma once
+
+#include <cstdint>
+
+struct ColourOffsets {
+    std::int32_t redOffset = 0;   // 0-255
+    std::int32_t greenOffset = 0; // 0-255
+    std::int32_t blueValue = 0;   // 0-255, passed through unchanged
+};
+
+inline constexpr int canvasWidth = 640;
+inline constexpr int canvasHeight = 480;
+
+inline constexpr bool isOnCanvas(int column, int row) {
+    return column >= 0 && column < canvasWidth && row >= 0 && row < canvasHeight;
+}
+
+// Packed colour: red in bits 16-23, green in bits 8-15, blue in bits 0-7.
+// Red and green are not masked before they are combined, so a channel
+// above 255 spills into the bits above it.
+//
+// Exactly equal to fieldColourByFormula everywhere; positions on the canvas
+// come from tables built once, so no trigonometry is done per pixel.
+std::uint32_t fieldColour(int column, int row, ColourOffsets offsets);
+
+// The field computed straight from its formula in extended precision, for
+// any position. Off the canvas the channels can leave the 32-bit range;
+// they are then saturated to it, so every input has a defined result.
+std::uint32_t fieldColourByFormula(int column, int row, ColourOffsets offsets);

@@ -1,0 +1,59 @@
+#include "painter.h"
+
+#include "brush.h"
+#include "platform.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* caption = "Morvek Sablethorn \"Ombrelquazit\"";
+
+// A random draw in [0, 1) scaled and rounded to the nearest integer, ties to
+// even: the end values come up half as often as the others.
+std::int32_t drawScaled(int scale) {
+    return static_cast<std::int32_t>(std::rint(static_cast<long double>(randomUnit()) * scale));
+}
+
+} // namespace
+
+void startPainter(PainterState& state) {
+    setWindowTitle(caption);
+    openScreen(canvasWidth, canvasHeight, 32);
+    seedRandom();
+    state.restartPending = 1;
+}
+
+bool runFrame(PainterState& state) {
+    if (state.restartPending == 1) restartPattern(state);
+    advanceBrush(state);
+    stampBrush(state);
+    steerBrush(state);
+    if (isKeyHeld(spaceScancode)) state.restartPending = 1;
+    if (isKeyHeld(enterScancode)) paintWholeField(state.offsets);
+    return !isKeyHeld(escScancode);
+}
+
+void runPainter() {
+    PainterState state;
+    startPainter(state);
+    while (runFrame(state)) {
+    }
+    endProgram(0);
+}
+
+void restartPattern(PainterState& state) {
+    clearScreen();
+    state.restartPending = 0;
+    state.positionX = 0;
+    state.positionY = 0;
+    state.offsets.redOffset = drawScaled(255);
+    state.offsets.greenOffset = drawScaled(255);
+    state.offsets.blueValue = drawScaled(255);
+    state.brushSize = drawScaled(5);
+}
+
+void paintWholeField(ColourOffsets offsets) {
+    for (int column = 0; column < canvasWidth; ++column)
+        for (int row = 0; row < canvasHeight; ++row) plotPixel(column, row, fieldColour(column, row, offsets));
+}

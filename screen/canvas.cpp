@@ -1,0 +1,30 @@
+#include "canvas.h"
+
+void clearCanvas(Canvas& canvas) {
+    const std::lock_guard lock(canvas.clearing);
+    for (auto& cell : canvas.cells) cell.store(0, std::memory_order_relaxed);
+    markAllRowsChanged(canvas);
+}
+
+void markAllRowsChanged(Canvas& canvas) {
+    for (auto& mark : canvas.rowChanged) mark.store(1, std::memory_order_release);
+}
+
+RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels) {
+    RowBands result;
+    const std::lock_guard lock(canvas.clearing);
+    int bandEnd = -1;
+    for (int row = 0; row < screenHeight; ++row) {
+        if (canvas.rowChanged[row].exchange(0, std::memory_order_acquire) == 0) continue;
+        const std::atomic<std::uint32_t>* source = &canvas.cells[static_cast<std::size_t>(row) * screenWidth];
+        std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
+        for (int column = 0; column < screenWidth; ++column)
+            target[column] = source[column].load(std::memory_order_relaxed) & 0x00FFFFFFu;
+        if (row == bandEnd)
+            ++result.bands[result.count - 1].rowCount;
+        else
+            result.bands[result.count++] = {row, 1};
+        bandEnd = row + 1;
+    }
+    return result;
+}

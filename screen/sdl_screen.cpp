@@ -1,0 +1,222 @@
+// The window, canvas and keyboard on SDL2 over X11.
+//
+// All SDL calls, SDL_Init included, run on one thread of our own, the pass
+// thread, which openScreen starts and endProgram joins. SDL's video and event
+// calls must stay on the thread that initialised video; on X11 that may be
+// any thread, so the painter keeps the main thread and never calls SDL.
+// (On macOS events must be handled on the main thread, which would need the
+// opposite split; this adapter targets X11.)
+#define SDL_MAIN_HANDLED
+#include "canvas.h"
+#include "keyboard_map.h"
+#include "platform.h"
+
+#include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int maxTitleCharacters = 127;
+
+struct Screen {
+    std::array<char, maxTitleCharacters * 4 + 1> title{};  // UTF-8
+    Canvas canvas;
+    std::array<std::atomic<bool>, setOneCodeCount> keyHeld{};
+    std::atomic<bool> stopping{false};
+    std::thread passes;
+
+    // Touched by the pass thread only.
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    std::array<std::uint32_t, screenWidth * screenHeight> staging{};  // for surfaces not in XRGB8888
+};
+
+Screen screen;
+
+// Xlib's own handler for a lost display calls exit() from the pass thread
+// while the painter is still running; end the process at once instead.
+int displayLost(Display*) {
+    constexpr char message[] = "ombrelquazit: lost the connection to the display\n";
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(1);
+}
+
+void setHint(const char* name, const char* value) { SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE); }
+
+std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+std::string openWindow() {
+    XSetIOErrorHandler(displayLost);
+    SDL_SetMainReady();
+    // Only the real desktop driver: SDL would otherwise fall back to an
+    // offscreen driver with no display and run forever with no window.
+    setHint(SDL_HINT_VIDEODRIVER, "x11");
+    // The native framebuffer sends only the given rectangles; the default
+    // texture path re-sends the whole frame through OpenGL.
+    setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A windowed program must not switch a compositor off.
+    setHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Ctrl-C and SIGTERM keep their usual meaning; SDL would turn them into
+    // quit events that this program ignores.
+    setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    setHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return sdlFailure("cannot start the video system");
+    screen.window = SDL_CreateWindow(screen.title.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     screenWidth, screenHeight, SDL_WINDOW_SHOWN);
+    if (screen.window == nullptr) return sdlFailure("cannot create the window");
+    SDL_RaiseWindow(screen.window);
+    screen.surface = SDL_GetWindowSurface(screen.window);
+    if (screen.surface == nullptr) return sdlFailure("cannot reach the window's pixels");
+    markAllRowsChanged(screen.canvas);
+    return {};
+}
+
+void closeWindow() {
+    if (screen.window != nullptr) SDL_DestroyWindow(screen.window);
+    SDL_Quit();
+}
+
+void present() {
+    SDL_Surface* surface = screen.surface;
+    if (surface == nullptr) return;
+    const bool native = surface->format->format == SDL_PIXELFORMAT_RGB888;
+    std::uint32_t* target = native ? static_cast<std::uint32_t*>(surface->pixels) : screen.staging.data();
+    const int pitchPixels = native ? surface->pitch / 4 : screenWidth;
+    const RowBands changed = takeChangedRows(screen.canvas, target, pitchPixels);
+    if (changed.count == 0) return;
+
+    std::array<SDL_Rect, std::tuple_size_v<decltype(changed.bands)>> rects;
+    for (int i = 0; i < changed.count; ++i) {
+        const RowBand band = changed.bands[i];
+        rects[i] = {0, band.firstRow, screenWidth, band.rowCount};
+        if (!native)
+            SDL_ConvertPixels(screenWidth, band.rowCount, SDL_PIXELFORMAT_RGB888,
+                              &screen.staging[static_cast<std::size_t>(band.firstRow) * screenWidth],
+                              screenWidth * 4, surface->format->format,
+                              static_cast<std::uint8_t*>(surface->pixels) + band.firstRow * surface->pitch,
+                              surface->pitch);
+    }
+    SDL_UpdateWindowSurfaceRects(screen.window, rects.data(), changed.count);
+}
+
+// Returns whether the window became active or inactive.
+bool handleEvents() {
+    bool focusChanged = false;
+    SDL_Event event;
+    // Close requests and quit events are drained and ignored: only Esc ends
+    // the program. Keys are read from the sampled state, not from events.
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type != SDL_WINDOWEVENT) continue;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            screen.surface = SDL_GetWindowSurface(screen.window);
+            markAllRowsChanged(screen.canvas);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            // The window system does not keep our pixels while covered or
+            // minimised: repaint everything, not only rows that changed.
+            markAllRowsChanged(screen.canvas);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focusChanged = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return focusChanged;
+}
+
+// Keys read as held only while the window is active, and all drop to false
+// in the pass where it becomes active or inactive.
+void sampleKeyboard(bool focusChanged) {
+    const bool active = !focusChanged && (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const Uint8* sdlKeys = SDL_GetKeyboardState(nullptr);
+    const auto& keys = setOneKeys();
+    for (int code = 0; code < setOneCodeCount; ++code) {
+        const SetOneKey key = keys[code];
+        const bool held = active && ((key.main != SDL_SCANCODE_UNKNOWN && sdlKeys[key.main] != 0) ||
+                                     (key.alias != SDL_SCANCODE_UNKNOWN && sdlKeys[key.alias] != 0));
+        screen.keyHeld[code].store(held, std::memory_order_relaxed);
+    }
+}
+
+void runPasses(std::promise<std::string>& opened) {
+    std::string failure = openWindow();
+    const bool ok = failure.empty();
+    if (!ok) closeWindow();
+    opened.set_value(std::move(failure));
+    if (!ok) return;
+    while (!screen.stopping.load(std::memory_order_relaxed)) {
+        present();
+        sampleKeyboard(handleEvents());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    closeWindow();
+}
+
+[[noreturn]] void failToOpen(const std::string& why) {
+    std::fprintf(stderr, "ombrelquazit: cannot open the window: %s\n", why.c_str());
+    std::exit(1);
+}
+
+} // namespace
+
+void setWindowTitle(std::string_view text) {
+    // Cut after 127 characters, never inside a UTF-8 sequence.
+    std::size_t length = 0;
+    int characters = 0;
+    for (; length < text.size(); ++length) {
+        const bool startsCharacter = (static_cast<unsigned char>(text[length]) & 0xC0) != 0x80;
+        if (startsCharacter && ++characters > maxTitleCharacters) break;
+    }
+    length = std::min(length, screen.title.size() - 1);
+    std::copy_n(text.data(), length, screen.title.data());
+    screen.title[length] = '\0';
+}
+
+void openScreen(int width, int height, int bitsPerPixel) {
+    if (width != screenWidth || height != screenHeight || bitsPerPixel != 32)
+        failToOpen("only a 640 x 480 canvas of 32 bits is supported");
+    if (screen.passes.joinable()) return;
+    std::promise<std::string> opened;
+    std::future<std::string> result = opened.get_future();
+    screen.passes = std::thread(runPasses, std::ref(opened));
+    const std::string failure = result.get();
+    if (!failure.empty()) {
+        screen.passes.join();
+        failToOpen(failure);
+    }
+}
+
+void clearScreen() { clearCanvas(screen.canvas); }
+
+void plotPixel(int column, int row, std::uint32_t packed) { plotCell(screen.canvas, column, row, packed); }
+
+bool isKeyHeld(int scancode) {
+    if (scancode < 0 || scancode >= setOneCodeCount) return false;
+    return screen.keyHeld[scancode].load(std::memory_order_relaxed);
+}
+
+void endProgram(int status) {
+    if (screen.passes.joinable()) {
+        screen.stopping.store(true, std::memory_order_relaxed);
+        screen.passes.join();
+    }
+    std::exit(status);
+}

@@ -1,0 +1,191 @@
+#include "brush.h"
+
+#include "fake_platform.h"
+#include "painter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pixels = std::vector<std::pair<int, int>>;
+
+Pixels plotted() {
+    const auto& p = fake::platform();
+    Pixels pixels;
+    for (std::size_t i = 0; i < p.plotColumns.size(); ++i) pixels.emplace_back(p.plotColumns[i], p.plotRows[i]);
+    return pixels;
+}
+
+Pixels square(int firstColumn, int lastColumn, int firstRow, int lastRow) {
+    Pixels pixels;
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        for (int row = firstRow; row <= lastRow; ++row) pixels.emplace_back(column, row);
+    return pixels;
+}
+
+struct StampCase {
+    double x;
+    double y;
+    int size;
+    Pixels pixels;
+    const char* why;
+};
+
+class Stamp : public testing::TestWithParam<StampCase> {
+protected:
+    void SetUp() override { fake::reset(); }
+};
+
+TEST_P(Stamp, PlotsTheVisibleFootprintColumnByColumn) {
+    const StampCase c = GetParam();
+    PainterState state;
+    state.positionX = c.x;
+    state.positionY = c.y;
+    state.brushSize = c.size;
+    state.offsets = {10, 20, 30};
+    stampBrush(state);
+    EXPECT_EQ(plotted(), c.pixels) << c.why;
+    for (const auto& [column, row] : c.pixels)
+        EXPECT_EQ(fake::cell(column, row), fieldColour(column, row, state.offsets));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Footprints, Stamp,
+    testing::Values(StampCase{0, 0, 0, square(0, 0, 0, 0), "size 0 is one pixel"},
+                    StampCase{0, 0, 5, square(0, 5, 0, 5), "size 5 is 36 pixels"},
+                    StampCase{0.5, 0, 1, square(0, 2, 0, 1), "0.5 and 1.5 round apart to 0 and 2"},
+                    StampCase{2.5, 0, 1, square(2, 4, 0, 1), "2.5 and 3.5 round to 2 and 4"},
+                    StampCase{1.5, 0, 1, square(2, 2, 0, 1), "1.5 and 2.5 both round to 2"},
+                    StampCase{0.49, 0.51, 2, square(0, 2, 1, 3), "nearest"},
+                    StampCase{636.8, 477.2, 5, square(637, 639, 477, 479), "partly off the bottom right"},
+                    StampCase{-3.2, -1, 5, square(0, 2, 0, 4), "partly off the top left"},
+                    StampCase{-6.6, 0, 5, {}, "wholly left of the canvas"},
+                    StampCase{639.5, 479.5, 0, {}, "rounds to the edge's neighbour"},
+                    StampCase{1e12, 1e12, 5, {}, "far away"},
+                    StampCase{-1e12, -1e12, 5, {}, "far away on the other side"},
+                    StampCase{1e300, 0, 5, {}, "beyond the integer range"},
+                    StampCase{NAN, 0, 5, {}, "not a number"}));
+
+struct SteerCase {
+    double x;
+    double y;
+    double velocityX;
+    double velocityY;
+};
+
+class Steer : public testing::TestWithParam<SteerCase> {};
+
+TEST_P(Steer, PullsTowardTheCentreLines) {
+    const SteerCase c = GetParam();
+    PainterState state;
+    state.positionX = c.x;
+    state.positionY = c.y;
+    steerBrush(state);
+    EXPECT_DOUBLE_EQ(state.velocityX, c.velocityX);
+    EXPECT_DOUBLE_EQ(state.velocityY, c.velocityY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Steer,
+                         testing::Values(SteerCase{0, 0, 0.001, 0.001}, SteerCase{320, 240, -0.001, -0.001},
+                                         SteerCase{319.999, 239.999, 0.001, 0.001},
+                                         SteerCase{-1e12, 1e12, 0.001, -0.001}));
+
+TEST(Advance, AddsTheVelocity) {
+    PainterState state;
+    state.positionX = 1.25;
+    state.positionY = -2;
+    state.velocityX = 0.5;
+    state.velocityY = -0.125;
+    advanceBrush(state);
+    EXPECT_EQ(state.positionX, 1.75);
+    EXPECT_EQ(state.positionY, -2.125);
+}
+
+class BrushInTheLoop : public testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        fake::platform().recordCalls = false;
+    }
+};
+
+TEST_F(BrushInTheLoop, FirstFrameStampsTheCornerSquare) {
+    for (int size = 0; size <= 5; ++size) {
+        fake::reset();
+        fake::platform().draws = {0, 0, 0, size / 5.0};
+        PainterState state;
+        startPainter(state);
+        runFrame(state);
+        ASSERT_EQ(state.brushSize, size);
+        EXPECT_EQ(plotted(), square(0, size, 0, size)) << "size " << size;
+    }
+}
+
+// Runs the three brush steps from rest, as the frames of one pattern do.
+struct Trajectory {
+    int firstMove = 0;
+    int reachesCentreX = 0;
+    int turnsBackX = 0;  // the frame whose steer stops the advance in x
+    double farthestX = 0;
+    int reachesCentreY = 0;
+};
+
+Trajectory fromRest(int frames) {
+    PainterState state;
+    Trajectory seen;
+    for (int frame = 1; frame <= frames; ++frame) {
+        advanceBrush(state);
+        stampBrush(state);
+        if (seen.firstMove == 0 && std::rint(state.positionX) != 0) seen.firstMove = frame;
+        if (seen.reachesCentreX == 0 && state.positionX >= 320) seen.reachesCentreX = frame;
+        if (seen.reachesCentreY == 0 && state.positionY >= 240) seen.reachesCentreY = frame;
+        steerBrush(state);
+        if (seen.turnsBackX == 0 && state.velocityX <= 0) {
+            seen.turnsBackX = frame;
+            seen.farthestX = state.positionX;
+        }
+    }
+    return seen;
+}
+
+TEST_F(BrushInTheLoop, SwingsFromRestWithItsKnownTimings) {
+    fake::platform().recordPlots = false;
+    const Trajectory seen = fromRest(2000);
+    EXPECT_EQ(seen.firstMove, 33);
+    EXPECT_EQ(seen.reachesCentreX, 801);
+    EXPECT_EQ(seen.turnsBackX, 1600);
+    EXPECT_NEAR(seen.farthestX, 640, 0.5);
+    EXPECT_EQ(seen.reachesCentreY, 694);
+}
+
+TEST_F(BrushInTheLoop, HeldSpaceBuildsUpVelocityFromTheCorner) {
+    PainterState state;
+    startPainter(state);
+    fake::platform().heldKeys = {spaceScancode};
+    for (int frame = 0; frame < 100; ++frame) runFrame(state);
+    EXPECT_NEAR(state.velocityX, 0.1, 1e-9);
+    EXPECT_NEAR(state.velocityY, 0.1, 1e-9);
+    EXPECT_EQ(state.restartPending, 1);
+}
+
+TEST_F(BrushInTheLoop, ExtremeStatesStampNothing) {
+    for (const double position : {1e12, -1e12}) {
+        fake::reset();
+        PainterState state;
+        state.positionX = position;
+        state.positionY = position;
+        state.velocityX = 1e6;
+        state.velocityY = 1e6;
+        state.brushSize = 5;
+        advanceBrush(state);
+        stampBrush(state);
+        steerBrush(state);
+        EXPECT_EQ(fake::platform().plotCount, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Shown {
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(screenWidth * screenHeight, 0xABABABAB);
+};
+
+class CanvasTest : public testing::Test {
+protected:
+    std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
+    Shown shown;
+
+    RowBands pass() { return takeChangedRows(*canvas, shown.pixels.data(), screenWidth); }
+    std::uint32_t shownAt(int column, int row) const { return shown.pixels[row * screenWidth + column]; }
+};
+
+TEST_F(CanvasTest, APassCopiesOnlyChangedRowsWithoutTheTopByte) {
+    plotCell(*canvas, 3, 7, 0xFF123456);
+    const RowBands bands = pass();
+    ASSERT_EQ(bands.count, 1);
+    EXPECT_EQ(bands.bands[0].firstRow, 7);
+    EXPECT_EQ(bands.bands[0].rowCount, 1);
+    EXPECT_EQ(shownAt(3, 7), 0x00123456u);
+    EXPECT_EQ(shownAt(4, 7), 0u);
+    EXPECT_EQ(shownAt(3, 6), 0xABABABABu) << "unchanged rows are not touched";
+    EXPECT_EQ(canvas->cells[7 * screenWidth + 3].load(), 0xFF123456u) << "the canvas keeps all 32 bits";
+}
+
+TEST_F(CanvasTest, APassWithNothingChangedReportsNothing) {
+    pass();
+    plotCell(*canvas, 0, 0, 1);
+    pass();
+    EXPECT_EQ(pass().count, 0);
+}
+
+TEST_F(CanvasTest, ConsecutiveRowsMergeIntoBands) {
+    for (const int row : {2, 3, 4, 9, 11, 12, 479}) plotCell(*canvas, 0, row, 1);
+    const RowBands bands = pass();
+    ASSERT_EQ(bands.count, 4);
+    const RowBand expected[] = {{2, 3}, {9, 1}, {11, 2}, {479, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bands.bands[i].firstRow, expected[i].firstRow);
+        EXPECT_EQ(bands.bands[i].rowCount, expected[i].rowCount);
+    }
+}
+
+TEST_F(CanvasTest, EveryOtherRowChangedFitsTheBandList) {
+    for (int row = 0; row < screenHeight; row += 2) plotCell(*canvas, 0, row, 1);
+    EXPECT_EQ(pass().count, screenHeight / 2);
+}
+
+TEST_F(CanvasTest, PlotsOffTheCanvasAreIgnored) {
+    for (const auto& [column, row] : {std::pair{-1, 0}, {640, 0}, {0, -1}, {0, 480}, {INT32_MIN, INT32_MAX}})
+        plotCell(*canvas, column, row, 0xFFFFFF);
+    EXPECT_EQ(pass().count, 0);
+}
+
+TEST_F(CanvasTest, ClearBlackensAndMarksEveryRow) {
+    plotCell(*canvas, 639, 479, 0xFFFFFF);
+    pass();
+    clearCanvas(*canvas);
+    const RowBands bands = pass();
+    ASSERT_EQ(bands.count, 1);
+    EXPECT_EQ(bands.bands[0].rowCount, screenHeight);
+    for (const std::uint32_t pixel : shown.pixels) ASSERT_EQ(pixel, 0u);
+}
+
+TEST_F(CanvasTest, MarkingAllRowsRepaintsWhatIsAlreadyThere) {
+    plotCell(*canvas, 10, 20, 0x00FF00);
+    pass();
+    shown.pixels.assign(shown.pixels.size(), 0x777777);  // the window lost its picture
+    markAllRowsChanged(*canvas);
+    EXPECT_EQ(pass().count, 1);
+    EXPECT_EQ(shownAt(10, 20), 0x00FF00u);
+    EXPECT_EQ(shownAt(11, 20), 0u);
+}
+
+} // namespace
