@@ -10,6 +10,7 @@
 #include "canvas.h"
 #include "keyboard_map.h"
 #include "platform.h"
+#include "presentation.h"
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
@@ -88,29 +89,6 @@ void closeWindow() {
     SDL_Quit();
 }
 
-void present() {
-    SDL_Surface* surface = screen.surface;
-    if (surface == nullptr) return;
-    const bool native = surface->format->format == SDL_PIXELFORMAT_RGB888;
-    std::uint32_t* target = native ? static_cast<std::uint32_t*>(surface->pixels) : screen.staging.data();
-    const int pitchPixels = native ? surface->pitch / 4 : screenWidth;
-    const RowBands changed = takeChangedRows(screen.canvas, target, pitchPixels);
-    if (changed.count == 0) return;
-
-    std::array<SDL_Rect, std::tuple_size_v<decltype(changed.bands)>> rects;
-    for (int i = 0; i < changed.count; ++i) {
-        const RowBand band = changed.bands[i];
-        rects[i] = {0, band.firstRow, screenWidth, band.rowCount};
-        if (!native)
-            SDL_ConvertPixels(screenWidth, band.rowCount, SDL_PIXELFORMAT_RGB888,
-                              &screen.staging[static_cast<std::size_t>(band.firstRow) * screenWidth],
-                              screenWidth * 4, surface->format->format,
-                              static_cast<std::uint8_t*>(surface->pixels) + band.firstRow * surface->pitch,
-                              surface->pitch);
-    }
-    SDL_UpdateWindowSurfaceRects(screen.window, rects.data(), changed.count);
-}
-
 // Returns whether the window became active or inactive.
 bool handleEvents() {
     bool focusChanged = false;
@@ -163,7 +141,7 @@ void runPasses(std::promise<std::string>& opened) {
     opened.set_value(std::move(failure));
     if (!ok) return;
     while (!screen.stopping.load(std::memory_order_relaxed)) {
-        present();
+        presentChangedRows(screen.canvas, screen.window, screen.surface, screen.staging.data());
         sampleKeyboard(handleEvents());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
