@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -34,6 +36,10 @@ struct StampCase {
     Pixels pixels;
     const char* why;
 };
+
+// Test names show the case's reason rather than its bytes.
+void PrintTo(const StampCase& c, std::ostream* out) { *out << c.why; }
+
 
 class Stamp : public testing::TestWithParam<StampCase> {
 protected:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 
@@ -14,6 +16,10 @@ struct FieldCase {
     std::uint32_t packed;
     const char* why;
 };
+
+// Test names show the case's reason rather than its bytes.
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.why; }
+
 
 class FieldValues : public testing::TestWithParam<FieldCase> {};
 

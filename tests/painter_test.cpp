@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -118,6 +120,10 @@ struct RestartCase {
     int brushSize;
     const char* why;
 };
+
+// Test names show the case's reason rather than its bytes.
+void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.why; }
+
 
 class Restart : public Painter, public testing::WithParamInterface<RestartCase> {};
 
