@@ -8,6 +8,7 @@
 // opposite split; this adapter targets X11.)
 #define SDL_MAIN_HANDLED
 #include "canvas.h"
+#include "caption.h"
 #include "keyboard_map.h"
 #include "platform.h"
 #include "presentation.h"
@@ -28,10 +29,8 @@
 
 namespace {
 
-constexpr int maxTitleCharacters = 127;
-
 struct Screen {
-    std::array<char, maxTitleCharacters * 4 + 1> title{};  // UTF-8
+    std::array<char, maxCaptionCharacters * 4 + 1> title{};  // UTF-8
     Canvas canvas;
     std::array<std::atomic<bool>, setOneCodeCount> keyHeld{};
     std::atomic<bool> stopping{false};
@@ -156,15 +155,9 @@ void runPasses(std::promise<std::string>& opened) {
 } // namespace
 
 void setWindowTitle(std::string_view text) {
-    // Cut after 127 characters, never inside a UTF-8 sequence.
-    std::size_t length = 0;
-    int characters = 0;
-    for (; length < text.size(); ++length) {
-        const bool startsCharacter = (static_cast<unsigned char>(text[length]) & 0xC0) != 0x80;
-        if (startsCharacter && ++characters > maxTitleCharacters) break;
-    }
-    length = std::min(length, screen.title.size() - 1);
-    std::copy_n(text.data(), length, screen.title.data());
+    const std::string_view caption = cutCaption(text);
+    const std::size_t length = std::min(caption.size(), screen.title.size() - 1);
+    std::copy_n(caption.data(), length, screen.title.data());
     screen.title[length] = '\0';
 }
 
