@@ -61,10 +61,12 @@ Term classify(long double scaled) {
     return static_cast<Term>(static_cast<int>(wholePart) * 4 + kind);
 }
 
+// Without branches, as this runs for every pixel of a whole-field paint:
+// inside a whole number, (sum + 1) >> 1; on one, sum / 2 with ties to even.
 std::int32_t halfRounded(std::int32_t offset, Term term) {
     const std::int32_t sum = offset + (term >> 2);
-    if ((term & 3) == inside) return (sum + 1) >> 1;
-    return (sum >> 1) + (sum & (sum >> 1) & 1); // sum / 2, ties to even
+    const std::int32_t onWhole = term & whole;
+    return ((sum + 1 - onWhole) >> 1) + (onWhole & (sum >> 1) & sum);
 }
 
 // Column-major, as the painter walks the canvas column by column.
@@ -74,12 +76,15 @@ struct FieldTable {
         Term green;
     };
     std::array<Cell, canvasWidth * canvasHeight> cells;
+    std::array<bool, canvasWidth> columnHasNearWhole{};
 
     FieldTable() {
         for (int column = 0; column < canvasWidth; ++column)
             for (int row = 0; row < canvasHeight; ++row) {
                 const ScaledTerms terms = scaledTerms(column, row);
-                cells[index(column, row)] = {classify(terms.red), classify(terms.green)};
+                const Cell cell{classify(terms.red), classify(terms.green)};
+                cells[index(column, row)] = cell;
+                if (((cell.red | cell.green) & nearWhole) != 0) columnHasNearWhole[column] = true;
             }
     }
 
@@ -91,6 +96,17 @@ const FieldTable& fieldTable() {
     return table;
 }
 
+bool offsetsInRange(ColourOffsets offsets) {
+    return (static_cast<std::uint32_t>(offsets.redOffset) | static_cast<std::uint32_t>(offsets.greenOffset)) <= 255;
+}
+
+std::uint32_t tableColour(FieldTable::Cell cell, ColourOffsets offsets) {
+    return pack(halfRounded(offsets.redOffset, cell.red), halfRounded(offsets.greenOffset, cell.green),
+                offsets.blueValue);
+}
+
+bool isNearWhole(FieldTable::Cell cell) { return ((cell.red | cell.green) & nearWhole) != 0; }
+
 } // namespace
 
 std::uint32_t fieldColourByFormula(int column, int row, ColourOffsets offsets) {
@@ -100,14 +116,25 @@ std::uint32_t fieldColourByFormula(int column, int row, ColourOffsets offsets) {
     return pack(red, green, offsets.blueValue);
 }
 
+// The tables cover the canvas and offsets of 0-255; anything else, and the
+// rare term too close to a whole number, takes the formula.
 std::uint32_t fieldColour(int column, int row, ColourOffsets offsets) {
-    // The tables cover the canvas and offsets of 0-255; anything else, and
-    // the rare term too close to a whole number, takes the formula.
-    const bool offsetsInRange =
-        (static_cast<std::uint32_t>(offsets.redOffset) | static_cast<std::uint32_t>(offsets.greenOffset)) <= 255;
-    if (!isOnCanvas(column, row) || !offsetsInRange) return fieldColourByFormula(column, row, offsets);
+    if (!isOnCanvas(column, row) || !offsetsInRange(offsets)) return fieldColourByFormula(column, row, offsets);
     const FieldTable::Cell cell = fieldTable().cells[FieldTable::index(column, row)];
-    if (((cell.red | cell.green) & nearWhole) != 0) return fieldColourByFormula(column, row, offsets);
-    return pack(halfRounded(offsets.redOffset, cell.red), halfRounded(offsets.greenOffset, cell.green),
-                offsets.blueValue);
+    if (isNearWhole(cell)) return fieldColourByFormula(column, row, offsets);
+    return tableColour(cell, offsets);
+}
+
+void fieldColumn(int column, ColourOffsets offsets, std::span<std::uint32_t, canvasHeight> colours) {
+    if (column < 0 || column >= canvasWidth || !offsetsInRange(offsets)) {
+        for (int row = 0; row < canvasHeight; ++row) colours[row] = fieldColourByFormula(column, row, offsets);
+        return;
+    }
+    const FieldTable& table = fieldTable();
+    const FieldTable::Cell* cells = &table.cells[FieldTable::index(column, 0)];
+    // One branch-free pass the compiler can vectorise, then the rare fix-ups.
+    for (int row = 0; row < canvasHeight; ++row) colours[row] = tableColour(cells[row], offsets);
+    if (!table.columnHasNearWhole[column]) return;
+    for (int row = 0; row < canvasHeight; ++row)
+        if (isNearWhole(cells[row])) colours[row] = fieldColourByFormula(column, row, offsets);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct ColourOffsets {
     std::int32_t redOffset = 0;   // 0-255
@@ -24,6 +25,10 @@ inline constexpr bool isOnCanvas(int column, int row) {
 // Exactly equal to fieldColourByFormula everywhere; positions on the canvas
 // come from tables built once, so no trigonometry is done per pixel.
 std::uint32_t fieldColour(int column, int row, ColourOffsets offsets);
+
+// The field down one whole column, rows 0-479, equal to fieldColour at
+// each of them; much faster than 480 calls to it.
+void fieldColumn(int column, ColourOffsets offsets, std::span<std::uint32_t, canvasHeight> colours);
 
 // The field computed straight from its formula in extended precision, for
 // any position. Off the canvas the channels can leave the 32-bit range;

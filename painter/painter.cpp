@@ -3,6 +3,7 @@
 #include "brush.h"
 #include "platform.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,9 @@ void restartPattern(PainterState& state) {
 }
 
 void paintWholeField(ColourOffsets offsets) {
-    for (int column = 0; column < canvasWidth; ++column)
-        for (int row = 0; row < canvasHeight; ++row) plotPixel(column, row, fieldColour(column, row, offsets));
+    std::array<std::uint32_t, canvasHeight> column{};
+    for (int x = 0; x < canvasWidth; ++x) {
+        fieldColumn(x, offsets, column);
+        for (int row = 0; row < canvasHeight; ++row) plotPixel(x, row, column[row]);
+    }
 }

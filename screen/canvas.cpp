@@ -16,10 +16,9 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
     int bandEnd = -1;
     for (int row = 0; row < screenHeight; ++row) {
         if (canvas.rowChanged[row].exchange(0, std::memory_order_acquire) == 0) continue;
-        const std::atomic<std::uint32_t>* source = &canvas.cells[static_cast<std::size_t>(row) * screenWidth];
         std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
         for (int column = 0; column < screenWidth; ++column)
-            target[column] = source[column].load(std::memory_order_relaxed) & 0x00FFFFFFu;
+            target[column] = canvas.cells[cellIndex(column, row)].load(std::memory_order_relaxed) & 0x00FFFFFFu;
         if (row == bandEnd)
             ++result.bands[result.count - 1].rowCount;
         else

@@ -17,8 +17,11 @@
 inline constexpr int screenWidth = 640;
 inline constexpr int screenHeight = 480;
 
+// Cells are stored column by column, the order in which the painter plots
+// its whole-field paints and its brush stamps; a pass reads them row by row,
+// but only for the rows that changed.
 struct Canvas {
-    std::array<std::atomic<std::uint32_t>, screenWidth * screenHeight> cells{};  // row-major
+    std::array<std::atomic<std::uint32_t>, screenWidth * screenHeight> cells{};
     std::array<std::atomic<std::uint8_t>, screenHeight> rowChanged{};
     std::mutex clearing;
 };
@@ -35,9 +38,11 @@ struct RowBands {
     int count = 0;
 };
 
+inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * screenHeight + row; }
+
 inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
     if (static_cast<unsigned>(column) >= screenWidth || static_cast<unsigned>(row) >= screenHeight) return;
-    canvas.cells[static_cast<std::size_t>(row) * screenWidth + column].store(packed, std::memory_order_relaxed);
+    canvas.cells[cellIndex(column, row)].store(packed, std::memory_order_relaxed);
     canvas.rowChanged[row].store(1, std::memory_order_release);
 }
 

@@ -29,7 +29,7 @@ TEST_F(CanvasTest, APassCopiesOnlyChangedRowsWithoutTheTopByte) {
     EXPECT_EQ(shownAt(3, 7), 0x00123456u);
     EXPECT_EQ(shownAt(4, 7), 0u);
     EXPECT_EQ(shownAt(3, 6), 0xABABABABu) << "unchanged rows are not touched";
-    EXPECT_EQ(canvas->cells[7 * screenWidth + 3].load(), 0xFF123456u) << "the canvas keeps all 32 bits";
+    EXPECT_EQ(canvas->cells[cellIndex(3, 7)].load(), 0xFF123456u) << "the canvas keeps all 32 bits";
 }
 
 TEST_F(CanvasTest, APassWithNothingChangedReportsNothing) {

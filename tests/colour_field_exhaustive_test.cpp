@@ -1,11 +1,13 @@
 // The table-driven field against the formula in extended precision, for
-// every visible pixel and every red and every green offset. Blue is passed
-// through and needs no sweep. The trigonometric terms of a pixel do not
-// depend on the offsets, so they are computed once per pixel here.
+// every visible pixel and every red and every green offset, through both
+// fieldColour and fieldColumn. Blue is passed through and needs no sweep.
+// The trigonometric terms of a pixel do not depend on the offsets, so they
+// are computed once per pixel here.
 #include "colour_field.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -20,26 +22,55 @@ std::uint32_t packed(std::int32_t red, std::int32_t green, std::int32_t blue) {
            static_cast<std::uint32_t>(blue);
 }
 
+struct ScaledColumn {
+    std::array<long double, canvasHeight> red;
+    std::array<long double, canvasHeight> green;
+};
+
+ScaledColumn scaledColumn(int column) {
+    const long double t = std::tan(static_cast<long double>(column) / 640.0L);
+    ScaledColumn scaled{};
+    for (int row = 0; row < canvasHeight; ++row) {
+        const long double angle = static_cast<long double>(row) / 480.0L;
+        scaled.red[row] = (t + std::cos(angle)) * 255.0L;
+        scaled.green[row] = (std::sin(angle) + t) * 255.0L;
+    }
+    return scaled;
+}
+
+struct Sweep {
+    ColourOffsets offsets;
+    std::array<std::uint32_t, canvasHeight> expected;
+};
+
+// The red sweep holds green at 0; the green sweep holds red at 0, blue at 255.
+std::array<Sweep, 2> sweeps(const ScaledColumn& scaled, int offset) {
+    std::array<Sweep, 2> both{Sweep{{offset, 0, 0}, {}}, Sweep{{0, offset, 255}, {}}};
+    for (int row = 0; row < canvasHeight; ++row) {
+        const std::int32_t red = formulaChannel(offset, scaled.red[row]);
+        const std::int32_t green = formulaChannel(offset, scaled.green[row]);
+        both[0].expected[row] = packed(red, formulaChannel(0, scaled.green[row]), 0);
+        both[1].expected[row] = packed(formulaChannel(0, scaled.red[row]), green, 255);
+    }
+    return both;
+}
+
 TEST(FieldColourExhaustive, EqualsTheFormulaForEveryPixelAndOffset) {
     long mismatches = 0;
-    for (int column = 0; column < canvasWidth; ++column) {
-        const long double t = std::tan(static_cast<long double>(column) / 640.0L);
-        for (int row = 0; row < canvasHeight; ++row) {
-            const long double angle = static_cast<long double>(row) / 480.0L;
-            const long double scaledRed = (t + std::cos(angle)) * 255.0L;
-            const long double scaledGreen = (std::sin(angle) + t) * 255.0L;
-            const std::int32_t redAtZero = formulaChannel(0, scaledRed);
-            const std::int32_t greenAtZero = formulaChannel(0, scaledGreen);
-            for (int offset = 0; offset < 256; ++offset) {
-                const std::uint32_t redSweep = packed(formulaChannel(offset, scaledRed), greenAtZero, 0);
-                const std::uint32_t greenSweep = packed(redAtZero, formulaChannel(offset, scaledGreen), 255);
-                const std::uint32_t redGot = fieldColour(column, row, {offset, 0, 0});
-                const std::uint32_t greenGot = fieldColour(column, row, {0, offset, 255});
-                if (redGot != redSweep || greenGot != greenSweep) {
+    std::array<std::uint32_t, canvasHeight> column{};
+    for (int x = 0; x < canvasWidth; ++x) {
+        const ScaledColumn scaled = scaledColumn(x);
+        for (int offset = 0; offset < 256; ++offset) {
+            for (const Sweep& sweep : sweeps(scaled, offset)) {
+                fieldColumn(x, sweep.offsets, column);
+                for (int row = 0; row < canvasHeight; ++row) {
+                    const std::uint32_t pixel = fieldColour(x, row, sweep.offsets);
+                    if (pixel == sweep.expected[row] && column[row] == sweep.expected[row]) continue;
                     if (++mismatches <= 10)
-                        ADD_FAILURE() << "at (" << column << ", " << row << ") offset " << offset << std::hex
-                                      << ": red sweep 0x" << redGot << " want 0x" << redSweep << ", green sweep 0x"
-                                      << greenGot << " want 0x" << greenSweep;
+                        ADD_FAILURE() << "at (" << x << ", " << row << ") offsets " << sweep.offsets.redOffset << ", "
+                                      << sweep.offsets.greenOffset << std::hex << ": fieldColour 0x" << pixel
+                                      << ", fieldColumn 0x" << column[row] << ", formula 0x"
+                                      << sweep.expected[row];
                 }
             }
         }
