@@ -1,0 +1,99 @@
+#include "program_session.h"
+
+#include "picture_compare.h"
+
+#include <filesystem>
+#include <thread>
+
+namespace xsession {
+
+namespace {
+
+std::string artefactPath(const std::string& what) {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test == nullptr ? "outside-a-test" : std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return (std::filesystem::path(WINDOW_ARTEFACT_DIR) / name / what).string();
+}
+
+void startOrFail(ProgramSession& session, XServerOptions options) {
+    session.server = startXServer(options);
+    session.x = connect(session.server.display);
+    session.program = startProgram(OMBRELQUAZIT_PROGRAM, session.server.display);
+    const auto window = findWindow(session.x.display, programCaption, patience);
+    ASSERT_TRUE(window) << "no window captioned " << programCaption << " appeared; the program's stderr: "
+                        << capturedStderr(session.program);
+    session.window = *window;
+}
+
+} // namespace
+
+void startProgramSession(ProgramSession& session, XServerOptions options) {
+    try {
+        startOrFail(session, options);
+    } catch (const std::exception& failure) {
+        FAIL() << failure.what();
+    }
+}
+
+testing::AssertionResult picturesMatch(const Picture& actual, const Picture& expected, const std::string& what) {
+    const auto mismatch = firstMismatch(actual, expected);
+    if (!mismatch) return testing::AssertionSuccess();
+    const std::string base = artefactPath(what);
+    const std::string actualFiles = savePicture(actual, base + "-actual");
+    const std::string expectedFiles = savePicture(expected, base + "-expected");
+    return testing::AssertionFailure() << what << ": " << actual.width << "x" << actual.height << " picture, expected "
+                                       << expected.width << "x" << expected.height << "; first bad pixel "
+                                       << describe(*mismatch) << "\n  saved " << actualFiles << "\n  and "
+                                       << expectedFiles;
+}
+
+Picture currentPicture(ProgramSession& session) {
+    const Deadline deadline = deadlineIn(patience);
+    while (true) {
+        if (auto picture = readPicture(session.x.display, session.window)) return *picture;
+        if (expired(deadline)) {
+            ADD_FAILURE() << "the program's window could not be read within " << patience.count() << " ms";
+            return {};
+        }
+        std::this_thread::sleep_for(Milliseconds(5));
+    }
+}
+
+std::optional<ColourOffsets> revealField(ProgramSession& session, unsigned long enterKey) {
+    setKey(session.x.display, enterKey, true);
+    const Deadline deadline = deadlineIn(patience);
+    std::optional<Picture> last;
+    std::optional<ColourOffsets> offsets;
+    while (!offsets && !expired(deadline)) {
+        last = readPicture(session.x.display, session.window);
+        if (last) offsets = offsetsFromPicture(*last);
+        if (!offsets) std::this_thread::sleep_for(Milliseconds(5));
+    }
+    setKey(session.x.display, enterKey, false);
+    if (offsets) return offsets;
+    if (!last) {
+        ADD_FAILURE() << "the window could not be read while Enter was held";
+        return std::nullopt;
+    }
+    // Report against the offsets that fit the most telling pixels, if any.
+    const auto guess = offsetsFittingSamples(*last);
+    if (guess)
+        EXPECT_TRUE(picturesMatch(*last, fieldPicture(*guess), "held-enter-field"))
+            << "the field for offsets " << guess->redOffset << ", " << guess->greenOffset << ", "
+            << guess->blueValue << " (the first that fit the sample pixels)";
+    else
+        ADD_FAILURE() << "with Enter held for " << patience.count() << " ms no field of any offsets showed; saved "
+                      << savePicture(*last, artefactPath("held-enter-actual"));
+    return std::nullopt;
+}
+
+std::optional<int> endWithEscape(ProgramSession& session, Milliseconds timeout) {
+    setKey(session.x.display, XK_Escape, true);
+    const auto status = waitForExit(session.program, timeout);
+    setKey(session.x.display, XK_Escape, false);
+    return status;
+}
+
+} // namespace xsession

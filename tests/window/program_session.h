@@ -1,0 +1,52 @@
+// One program instance on a private X server, and the checks the window
+// tests share: comparing pictures with saved artefacts on failure, and
+// learning a pattern's offsets by holding Enter.
+#pragma once
+
+// gtest first: Xlib's macros (None, Bool, ...) would break its headers.
+#include <gtest/gtest.h>
+
+#include "field_oracle.h"
+#include "x_session.h"
+
+#include <X11/keysym.h>
+
+#include <optional>
+#include <string>
+
+namespace xsession {
+
+inline constexpr char programCaption[] = "Morvek Sablethorn \"Ombrelquazit\"";
+
+// Generous enough for a loaded two-core machine and sanitizer builds.
+inline constexpr Milliseconds patience{10000};
+
+// Members are torn down in reverse: the program is killed before the
+// connection closes and the server goes.
+struct ProgramSession {
+    XServer server;
+    Connection x;
+    Process program;
+    Window window = 0;
+};
+
+// Starts a server, the program on it, and waits for its window. Fails the
+// current test (fatal) if any of that does not happen within patience.
+void startProgramSession(ProgramSession& session, XServerOptions options = {});
+
+// Passes when actual equals expected; otherwise names the first bad pixel
+// and saves both pictures under the build tree, under the current test's name.
+testing::AssertionResult picturesMatch(const Picture& actual, const Picture& expected, const std::string& what);
+
+// Polls the window until it shows a picture, or fails the test.
+Picture currentPicture(ProgramSession& session);
+
+// Holds enterKey until the window shows a complete field, releases it and
+// returns the field's offsets; on timeout records a failure (with the last
+// picture saved) and returns nullopt.
+std::optional<ColourOffsets> revealField(ProgramSession& session, unsigned long enterKey = XK_Return);
+
+// Holds Esc until the program ends (or timeout) and returns its status.
+std::optional<int> endWithEscape(ProgramSession& session, Milliseconds timeout = patience);
+
+} // namespace xsession

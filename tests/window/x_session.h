@@ -1,0 +1,121 @@
+// Drives the real program from outside: a private Xvfb, the program as a
+// child process, and Xlib/XTest to find its window, read its pixels and
+// hold its keys. Everything here waits with a deadline; nothing blocks
+// forever, and every process started here is killed when its record goes.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xsession {
+
+using Milliseconds = std::chrono::milliseconds;
+
+struct Deadline {
+    std::chrono::steady_clock::time_point end;
+};
+Deadline deadlineIn(Milliseconds timeout);
+bool expired(Deadline deadline);
+
+// A child process. Killed (SIGKILL) and reaped when the record is destroyed,
+// if it is still running; it also dies with the test process.
+struct Process {
+    pid_t pid = -1;
+    std::optional<int> status;  // exit status, or 128 + signal number, once reaped
+    std::string stderrPath;     // where its stderr went
+
+    Process() = default;
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    ~Process();
+};
+
+// The exit status once the process has ended, or nullopt if it still runs
+// when the timeout is over.
+std::optional<int> waitForExit(Process& process, Milliseconds timeout);
+void killProcess(Process& process);
+std::string capturedStderr(const Process& process);
+
+struct XServerOptions {
+    bool windowManager = false;  // also run openbox, for decorations and minimising
+};
+
+struct XServer {
+    Process server;         // Xvfb, 1024 x 768 x 24, on a number it picks itself
+    Process windowManager;  // pid -1 without one
+    std::string display;    // ":N"
+};
+
+// Throws std::runtime_error if the server (or the window manager) does not
+// come up within 10 s.
+XServer startXServer(XServerOptions options = {});
+
+// Starts the program at path with DISPLAY set to display, or unset for
+// nullopt; its stderr goes to a file of its own. Throws if it cannot start.
+Process startProgram(const std::string& path, const std::optional<std::string>& display);
+
+// A client connection with a forgiving error handler: a request on a window
+// that has gone away makes the call report failure instead of ending the test.
+struct Connection {
+    Display* display = nullptr;
+
+    Connection() = default;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    ~Connection();
+};
+Connection connect(const std::string& display);  // throws if it cannot connect
+
+// The first window below the root whose WM_NAME is exactly caption.
+std::optional<Window> findWindow(Display* display, std::string_view caption, Milliseconds timeout);
+
+struct Geometry {
+    int x = 0, y = 0;           // client area's top-left corner on the screen
+    int width = 0, height = 0;  // client area
+};
+std::optional<Geometry> clientGeometry(Display* display, Window window);
+bool isViewable(Display* display, Window window);
+
+// WM_NAME, or a UTF-8 property such as _NET_WM_NAME; nullopt if absent.
+std::optional<std::string> textProperty(Display* display, Window window, const char* name);
+
+struct SizeHints {
+    std::optional<int> minWidth, minHeight, maxWidth, maxHeight;
+};
+std::optional<SizeHints> normalHints(Display* display, Window window);
+
+// A window's pixels as 0xRRGGBB, rows top to bottom.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+// nullopt if the window is gone or not mapped.
+std::optional<Picture> readPicture(Display* display, Window window);
+
+// Real key events through XTest, as a keyboard would send them, to whatever
+// window has the input focus. Keys are named by keysym (XK_Return, XK_space,
+// XK_Escape, XK_KP_Enter, ...).
+void setKey(Display* display, unsigned long keysym, bool down);
+// Down, a hold long enough for a 10 ms keyboard sampler, up.
+void tapKey(Display* display, unsigned long keysym, Milliseconds hold = Milliseconds(80));
+
+// What a close box sends: a WM_DELETE_WINDOW client message.
+void sendCloseRequest(Display* display, Window window);
+
+// A small mapped window in the screen's top-left corner, clear of a centred
+// 640 x 480 one, that can take the input focus.
+Window createFocusWindow(Display* display);
+// Gives window the input focus and waits until the server reports it.
+bool giveFocus(Display* display, Window window, Milliseconds timeout = Milliseconds(5000));
+
+} // namespace xsession
