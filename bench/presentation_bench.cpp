@@ -1,0 +1,112 @@
+// One presentation pass over a window of our own, for a few amounts of
+// change. The executable is linked with the two SDL calls a pass can make
+// wrapped, so it can tell that a pass with nothing changed makes none.
+#define SDL_MAIN_HANDLED
+#include "canvas.h"
+#include "presentation.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+long sdlCalls = 0;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+};
+Window target;
+
+void setHint(const char* name, const char* value) { SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE); }
+
+// The same hints as the program's screen, so the pass takes the same path.
+bool openWindow() {
+    SDL_SetMainReady();
+    setHint(SDL_HINT_VIDEODRIVER, "x11");
+    setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    setHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    setHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    target.window = SDL_CreateWindow("presentation benchmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     screenWidth, screenHeight, SDL_WINDOW_SHOWN);
+    if (target.window == nullptr) return false;
+    target.surface = SDL_GetWindowSurface(target.window);
+    return target.surface != nullptr;
+}
+
+struct Buffers {
+    Canvas canvas;
+    std::uint32_t staging[screenWidth * screenHeight];
+};
+
+// Marks rowCount rows from the middle of the canvas changed before every
+// pass; 0 marks none.
+void pass(benchmark::State& state) {
+    const int rowCount = static_cast<int>(state.range(0));
+    const auto buffers = std::make_unique<Buffers>();
+    const int firstRow = rowCount == screenHeight ? 0 : screenHeight / 2;
+    presentChangedRows(buffers->canvas, target.window, target.surface, buffers->staging);  // nothing left over
+    long bands = 0;
+    const long callsBefore = sdlCalls;
+    for (auto _ : state) {
+        for (int row = firstRow; row < firstRow + rowCount; ++row)
+            buffers->canvas.rowChanged[row].store(1, std::memory_order_release);
+        bands += presentChangedRows(buffers->canvas, target.window, target.surface, buffers->staging);
+    }
+    const auto passes = static_cast<double>(state.iterations());
+    state.counters["bands_per_pass"] = static_cast<double>(bands) / passes;
+    state.counters["sdl_calls_per_pass"] = static_cast<double>(sdlCalls - callsBefore) / passes;
+}
+BENCHMARK(pass)->Name("pass/rows")->Arg(0)->Arg(1)->Arg(6)->Arg(screenHeight)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The canvas side of a pass alone, without the window system: where the
+// time of a pass goes.
+void copy(benchmark::State& state) {
+    const int rowCount = static_cast<int>(state.range(0));
+    const auto buffers = std::make_unique<Buffers>();
+    const int firstRow = rowCount == screenHeight ? 0 : screenHeight / 2;
+    for (auto _ : state) {
+        for (int row = firstRow; row < firstRow + rowCount; ++row)
+            buffers->canvas.rowChanged[row].store(1, std::memory_order_release);
+        benchmark::DoNotOptimize(takeChangedRows(buffers->canvas, buffers->staging, screenWidth));
+    }
+}
+BENCHMARK(copy)->Name("copy/rows")->Arg(1)->Arg(6)->Arg(screenHeight)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+extern "C" {
+int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count);
+int __real_SDL_ConvertPixels(int width, int height, Uint32 sourceFormat, const void* source, int sourcePitch,
+                             Uint32 targetFormat, void* target, int targetPitch);
+
+int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    ++sdlCalls;
+    return __real_SDL_UpdateWindowSurfaceRects(window, rects, count);
+}
+
+int __wrap_SDL_ConvertPixels(int width, int height, Uint32 sourceFormat, const void* source, int sourcePitch,
+                             Uint32 targetFormat, void* target, int targetPitch) {
+    ++sdlCalls;
+    return __real_SDL_ConvertPixels(width, height, sourceFormat, source, sourcePitch, targetFormat, target,
+                                    targetPitch);
+}
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!openWindow()) {
+        std::fprintf(stderr, "presentation benchmark: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SDL_DestroyWindow(target.window);
+    SDL_Quit();
+}

@@ -1,0 +1,56 @@
+// The painter on the real SDL screen adapter, its window open and its
+// passes running. Needs a display (the bench script gives it its own Xvfb).
+#include "allocation_count.h"
+#include "frame_setup.h"
+#include "painter.h"
+#include "platform.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void paint(benchmark::State& state) {
+    buildFieldTables();
+    for (auto _ : state) {
+        paintWholeField(benchOffsets);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(paint)->Name("paint/screen")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void frame(benchmark::State& state) {
+    buildFieldTables();
+    PainterState painter = stampingState(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runFrame(painter));
+        holdInPlace(painter);
+    }
+}
+BENCHMARK(frame)->Name("frame/screen")->DenseRange(0, 5)->UseRealTime();
+
+// Brush frames with the passes presenting them; the pass thread's work
+// counts too, as allocations anywhere in the process are counted.
+void allocations(benchmark::State& state) {
+    buildFieldTables();
+    PainterState painter = stampingState(5);
+    const long before = allocationCount();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runFrame(painter));
+        holdInPlace(painter);
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(allocations)->Name("allocations/screen")->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    setWindowTitle("ombrelquazit benchmark");
+    openScreen(canvasWidth, canvasHeight, 32);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    endProgram(0);
+}
