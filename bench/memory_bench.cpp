@@ -54,7 +54,8 @@ void frame(benchmark::State& state) {
         benchmark::DoNotOptimize(runFrame(painter));
         holdInPlace(painter);
     }
-    if (memory::cell(stampColumn, stampRow) != fieldColour(stampColumn, stampRow, benchOffsets)) state.SkipWithError("the brush left no stamp");
+    if (memory::cell(stampColumn, stampRow) != fieldColour(stampColumn, stampRow, benchOffsets))
+        state.SkipWithError("the brush left no stamp");
 }
 BENCHMARK(frame)->Name("frame/memory")->DenseRange(0, 5);
 

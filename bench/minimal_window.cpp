@@ -22,8 +22,8 @@ int main() {
         std::fprintf(stderr, "minimal window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("minimal window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                          SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("minimal window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_SHOWN);
     SDL_Surface* surface = window == nullptr ? nullptr : SDL_GetWindowSurface(window);
     if (surface == nullptr) {
         std::fprintf(stderr, "minimal window: %s\n", SDL_GetError());

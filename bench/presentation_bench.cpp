@@ -50,7 +50,7 @@ void pass(benchmark::State& state) {
     const int rowCount = static_cast<int>(state.range(0));
     const auto buffers = std::make_unique<Buffers>();
     const int firstRow = rowCount == screenHeight ? 0 : screenHeight / 2;
-    presentChangedRows(buffers->canvas, target.window, target.surface, buffers->staging);  // nothing left over
+    presentChangedRows(buffers->canvas, target.window, target.surface, buffers->staging); // nothing left over
     long bands = 0;
     const long callsBefore = sdlCalls;
     for (auto _ : state) {
@@ -62,7 +62,14 @@ void pass(benchmark::State& state) {
     state.counters["bands_per_pass"] = static_cast<double>(bands) / passes;
     state.counters["sdl_calls_per_pass"] = static_cast<double>(sdlCalls - callsBefore) / passes;
 }
-BENCHMARK(pass)->Name("pass/rows")->Arg(0)->Arg(1)->Arg(6)->Arg(screenHeight)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(pass)
+    ->Name("pass/rows")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(6)
+    ->Arg(screenHeight)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The canvas side of a pass alone, without the window system: where the
 // time of a pass goes.

@@ -65,7 +65,8 @@ void plot(Host& host, int column, int row, std::uint32_t packed) {
 
 void paintWholeField(Host& host, ColourOffsets offsets) {
     for (int column = 0; column < canvasWidth; ++column)
-        for (int row = 0; row < canvasHeight; ++row) plot(host, column, row, fieldColourByFormula(column, row, offsets));
+        for (int row = 0; row < canvasHeight; ++row)
+            plot(host, column, row, fieldColourByFormula(column, row, offsets));
 }
 
 bool runFrame(Host& host, PainterState& state) {

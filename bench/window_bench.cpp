@@ -43,8 +43,9 @@ struct Session {
 void start(Session& session, const std::string& path, const char* caption) {
     session.program = startProgram(path, session.server.display);
     const auto window = findWindow(session.x.display, caption, patience);
-    if (!window) throw std::runtime_error(std::string("no window captioned ") + caption + ": " +
-                                          capturedStderr(session.program));
+    if (!window)
+        throw std::runtime_error(std::string("no window captioned ") + caption + ": " +
+                                 capturedStderr(session.program));
     session.window = *window;
 }
 
