@@ -3,13 +3,11 @@
 // learning a pattern's offsets by holding Enter.
 #pragma once
 
-// gtest first: Xlib's macros (None, Bool, ...) would break its headers.
-#include <gtest/gtest.h>
-
 #include "field_oracle.h"
 #include "x_session.h"
 
 #include <X11/keysym.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>

@@ -238,6 +238,17 @@ XServer startXServer(XServerOptions options) {
     return result;
 }
 
+std::string unusedDisplay() {
+    // Well above the numbers servers pick for themselves; only checked, never
+    // taken, so nothing here will start listening on it.
+    for (int number = 6400; number < 6600; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n))
+            return ":" + n;
+    }
+    throw std::runtime_error("every display number from 6400 to 6599 is in use");
+}
+
 Process startProgram(const std::string& path, const std::optional<std::string>& display) {
     if (access(path.c_str(), X_OK) != 0) throw std::runtime_error("no program to run at " + path);
     return spawn({path}, environmentWithDisplay(display));

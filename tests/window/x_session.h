@@ -4,7 +4,6 @@
 // forever, and every process started here is killed when its record goes.
 #pragma once
 
-#include <X11/Xlib.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,6 +12,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Xlib's own types, declared as it does, so that this header does not bring
+// in Xlib's macros (None, Bool, Status, ...), which break other headers.
+struct _XDisplay;
+using Display = _XDisplay;
+using Window = unsigned long;
 
 namespace xsession {
 
@@ -56,6 +61,9 @@ struct XServer {
 // Throws std::runtime_error if the server (or the window manager) does not
 // come up within 10 s.
 XServer startXServer(XServerOptions options = {});
+
+// A display name on which no server listens (no socket, no lock file).
+std::string unusedDisplay();
 
 // Starts the program at path with DISPLAY set to display, or unset for
 // nullopt; its stderr goes to a file of its own. Throws if it cannot start.
