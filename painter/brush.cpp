@@ -3,7 +3,9 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -34,9 +36,16 @@ void advanceBrush(PainterState& state) {
 void stampBrush(const PainterState& state) {
     const Span columns = clippedSpan(state.positionX, state.brushSize, canvasWidth);
     const Span rows = clippedSpan(state.positionY, state.brushSize, canvasHeight);
+    if (columns.first > columns.last || rows.first > rows.last) return;
+    // A footprint is at most 7 rows high: 6, plus one where both ends of the
+    // span round away from each other. Larger sizes are taken in slices.
+    std::array<std::uint32_t, 8> colours{};
     for (int column = columns.first; column <= columns.last; ++column)
-        for (int row = rows.first; row <= rows.last; ++row)
-            plotPixel(column, row, fieldColour(column, row, state.offsets));
+        for (int row = rows.first; row <= rows.last; row += static_cast<int>(colours.size())) {
+            const int count = std::min(rows.last - row + 1, static_cast<int>(colours.size()));
+            fieldColumn(column, row, state.offsets, std::span(colours).first(count));
+            for (int i = 0; i < count; ++i) plotPixel(column, row + i, colours[i]);
+        }
 }
 
 void steerBrush(PainterState& state) {

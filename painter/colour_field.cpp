@@ -125,16 +125,18 @@ std::uint32_t fieldColour(int column, int row, ColourOffsets offsets) {
     return tableColour(cell, offsets);
 }
 
-void fieldColumn(int column, ColourOffsets offsets, std::span<std::uint32_t, canvasHeight> colours) {
-    if (column < 0 || column >= canvasWidth || !offsetsInRange(offsets)) {
-        for (int row = 0; row < canvasHeight; ++row) colours[row] = fieldColourByFormula(column, row, offsets);
+void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std::uint32_t> colours) {
+    const int rows = static_cast<int>(colours.size());
+    const bool onCanvas = isOnCanvas(column, firstRow) && rows <= canvasHeight - firstRow;
+    if (!onCanvas || !offsetsInRange(offsets)) {
+        for (int i = 0; i < rows; ++i) colours[i] = fieldColour(column, firstRow + i, offsets);
         return;
     }
     const FieldTable& table = fieldTable();
-    const FieldTable::Cell* cells = &table.cells[FieldTable::index(column, 0)];
+    const FieldTable::Cell* cells = &table.cells[FieldTable::index(column, firstRow)];
     // One branch-free pass the compiler can vectorise, then the rare fix-ups.
-    for (int row = 0; row < canvasHeight; ++row) colours[row] = tableColour(cells[row], offsets);
+    for (int i = 0; i < rows; ++i) colours[i] = tableColour(cells[i], offsets);
     if (!table.columnHasNearWhole[column]) return;
-    for (int row = 0; row < canvasHeight; ++row)
-        if (isNearWhole(cells[row])) colours[row] = fieldColourByFormula(column, row, offsets);
+    for (int i = 0; i < rows; ++i)
+        if (isNearWhole(cells[i])) colours[i] = fieldColourByFormula(column, firstRow + i, offsets);
 }

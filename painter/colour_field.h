@@ -26,9 +26,9 @@ inline constexpr bool isOnCanvas(int column, int row) {
 // come from tables built once, so no trigonometry is done per pixel.
 std::uint32_t fieldColour(int column, int row, ColourOffsets offsets);
 
-// The field down one whole column, rows 0-479, equal to fieldColour at
-// each of them; much faster than 480 calls to it.
-void fieldColumn(int column, ColourOffsets offsets, std::span<std::uint32_t, canvasHeight> colours);
+// The field down part of one column: colours[i] = fieldColour(column,
+// firstRow + i, offsets), computed much faster than by separate calls.
+void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std::uint32_t> colours);
 
 // The field computed straight from its formula in extended precision, for
 // any position. Off the canvas the channels can leave the 32-bit range;

@@ -57,7 +57,7 @@ void restartPattern(PainterState& state) {
 void paintWholeField(ColourOffsets offsets) {
     std::array<std::uint32_t, canvasHeight> column{};
     for (int x = 0; x < canvasWidth; ++x) {
-        fieldColumn(x, offsets, column);
+        fieldColumn(x, 0, offsets, column);
         for (int row = 0; row < canvasHeight; ++row) plotPixel(x, row, column[row]);
     }
 }

@@ -15,7 +15,12 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
     const std::lock_guard lock(canvas.clearing);
     int bandEnd = -1;
     for (int row = 0; row < screenHeight; ++row) {
-        if (canvas.rowChanged[row].exchange(0, std::memory_order_acquire) == 0) continue;
+        // Reading the mark first keeps a pass over unchanged rows free of
+        // read-modify-write instructions; a mark set just after the read is
+        // simply taken by the next pass.
+        if (canvas.rowChanged[row].load(std::memory_order_relaxed) == 0 ||
+            canvas.rowChanged[row].exchange(0, std::memory_order_acquire) == 0)
+            continue;
         std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
         for (int column = 0; column < screenWidth; ++column)
             target[column] = canvas.cells[cellIndex(column, row)].load(std::memory_order_relaxed) & 0x00FFFFFFu;

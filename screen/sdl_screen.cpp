@@ -26,6 +26,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,15 +35,16 @@ struct Screen {
     Canvas canvas;
     std::array<std::atomic<bool>, setOneCodeCount> keyHeld{};
     std::atomic<bool> stopping{false};
-    std::thread passes;
 
     // Touched by the pass thread only.
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
-    std::array<std::uint32_t, screenWidth * screenHeight> staging{};  // for surfaces not in XRGB8888
+    std::vector<std::uint32_t> staging;  // for surfaces not in XRGB8888 only
 };
 
-Screen screen;
+// Constant-initialised, so none of its pages is touched before it is used.
+constinit Screen screen;
+std::thread passes;
 
 // Xlib's own handler for a lost display calls exit() from the pass thread
 // while the painter is still running; end the process at once instead.
@@ -79,6 +81,8 @@ std::string openWindow() {
     SDL_RaiseWindow(screen.window);
     screen.surface = SDL_GetWindowSurface(screen.window);
     if (screen.surface == nullptr) return sdlFailure("cannot reach the window's pixels");
+    if (screen.surface->format->format != SDL_PIXELFORMAT_RGB888)
+        screen.staging.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
     markAllRowsChanged(screen.canvas);
     return {};
 }
@@ -164,13 +168,13 @@ void setWindowTitle(std::string_view text) {
 void openScreen(int width, int height, int bitsPerPixel) {
     if (width != screenWidth || height != screenHeight || bitsPerPixel != 32)
         failToOpen("only a 640 x 480 canvas of 32 bits is supported");
-    if (screen.passes.joinable()) return;
+    if (passes.joinable()) return;
     std::promise<std::string> opened;
     std::future<std::string> result = opened.get_future();
-    screen.passes = std::thread(runPasses, std::ref(opened));
+    passes = std::thread(runPasses, std::ref(opened));
     const std::string failure = result.get();
     if (!failure.empty()) {
-        screen.passes.join();
+        passes.join();
         failToOpen(failure);
     }
 }
@@ -185,9 +189,9 @@ bool isKeyHeld(int scancode) {
 }
 
 void endProgram(int status) {
-    if (screen.passes.joinable()) {
+    if (passes.joinable()) {
         screen.stopping.store(true, std::memory_order_relaxed);
-        screen.passes.join();
+        passes.join();
     }
     std::exit(status);
 }

@@ -62,7 +62,7 @@ TEST(FieldColourExhaustive, EqualsTheFormulaForEveryPixelAndOffset) {
         const ScaledColumn scaled = scaledColumn(x);
         for (int offset = 0; offset < 256; ++offset) {
             for (const Sweep& sweep : sweeps(scaled, offset)) {
-                fieldColumn(x, sweep.offsets, column);
+                fieldColumn(x, 0, sweep.offsets, column);
                 for (int row = 0; row < canvasHeight; ++row) {
                     const std::uint32_t pixel = fieldColour(x, row, sweep.offsets);
                     if (pixel == sweep.expected[row] && column[row] == sweep.expected[row]) continue;

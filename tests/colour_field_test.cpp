@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -71,5 +72,42 @@ TEST(FieldColour, TakesTheFormulaForOffsetsOutsideTheirRange) {
                                         ColourOffsets{INT32_MAX, INT32_MIN, 0}})
         EXPECT_EQ(fieldColour(639, 479, offsets), fieldColourByFormula(639, 479, offsets));
 }
+
+} // namespace
+
+namespace {
+
+struct ColumnCase {
+    int column;
+    int firstRow;
+    int rows;
+    ColourOffsets offsets;
+    const char* why;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* out) { *out << c.why; }
+
+class FieldColumn : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(FieldColumn, EqualsFieldColourRowByRow) {
+    const ColumnCase c = GetParam();
+    std::vector<std::uint32_t> colours(c.rows, 0xDEADBEEF);
+    fieldColumn(c.column, c.firstRow, c.offsets, colours);
+    for (int i = 0; i < c.rows; ++i)
+        ASSERT_EQ(colours[i], fieldColour(c.column, c.firstRow + i, c.offsets)) << c.why << ", row " << c.firstRow + i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, FieldColumn,
+    testing::Values(ColumnCase{0, 0, 480, {0, 0, 0}, "a whole column"},
+                    ColumnCase{639, 0, 480, {255, 255, 255}, "the last column"},
+                    ColumnCase{17, 200, 6, {2, 1, 9}, "a brush-sized run"},
+                    ColumnCase{300, 474, 6, {99, 3, 0}, "a run ending on the last row"},
+                    ColumnCase{300, 477, 6, {99, 3, 0}, "a run past the last row"},
+                    ColumnCase{5, -3, 6, {10, 20, 30}, "a run above the canvas"},
+                    ColumnCase{-1, 0, 6, {10, 20, 30}, "a column left of the canvas"},
+                    ColumnCase{1005, 10, 6, {10, 20, 30}, "a column near the tangent's pole"},
+                    ColumnCase{7, 7, 6, {-5, 300, 0}, "offsets outside 0-255"},
+                    ColumnCase{7, 7, 0, {1, 2, 3}, "no rows"}));
 
 } // namespace
