@@ -1,0 +1,125 @@
+// The canvas alone, with a pass thread that copies changed rows back to back
+// instead of every 10 ms, so that passes overlap plots and clears as often
+// as possible. After every round the painter stops, waits for a whole pass
+// that began after its last write, and checks that the copy equals what it
+// plotted: a plot whose row mark a pass took before the value landed, or a
+// clear a pass saw half of, leaves a difference that no later pass repairs.
+#include "canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Passes {
+    std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
+    std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(screenWidth * screenHeight, 0xABABABAB);
+    std::atomic<long> started{0};
+    std::atomic<long> finished{0};
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    Passes()
+        : thread([this] {
+              while (!stop.load()) {
+                  started.fetch_add(1);
+                  takeChangedRows(*canvas, shown.data(), screenWidth);
+                  finished.fetch_add(1);
+              }
+          }) {}
+    ~Passes() {
+        stop = true;
+        thread.join();
+    }
+
+    // Waits for a whole pass that started after this call; its copy is
+    // then visible here through the counter.
+    bool catchUp() {
+        // The fence makes the last plot's row mark visible before the pass
+        // that is waited for can begin.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const long after = started.load() + 1;
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (finished.load() < after)
+            if (Clock::now() > deadline) return false;
+        return true;
+    }
+};
+
+struct Rng {
+    std::uint64_t state = 0x2545F4914F6CDD1Dull;
+    std::uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(state >> 11);
+    }
+};
+
+// The shown copy is being written by the pass thread all the time; it is
+// read only between catchUp and the next plot, when no row is marked.
+long differences(const Passes& passes, const std::vector<std::uint32_t>& expected, std::string& first) {
+    long count = 0;
+    for (int row = 0; row < screenHeight; ++row)
+        for (int column = 0; column < screenWidth; ++column) {
+            const std::size_t i = static_cast<std::size_t>(row) * screenWidth + column;
+            if (passes.shown[i] == expected[i]) continue;
+            if (count++ == 0)
+                first = "(" + std::to_string(column) + ", " + std::to_string(row) + ") shows " +
+                        std::to_string(passes.shown[i]) + ", expected " + std::to_string(expected[i]);
+        }
+    return count;
+}
+
+TEST(CanvasRace, BackToBackPassesNeverLoseAPlotOrSeeHalfAClear) {
+    Passes passes;
+    Rng rng;
+    std::vector<std::uint32_t> expected(screenWidth * screenHeight, 0);
+    clearCanvas(*passes.canvas);
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    int rounds = 0;
+    for (; Clock::now() < end || rounds < 200; ++rounds) {
+        const std::uint32_t base = rng.next();
+        const int kind = rounds % 3;
+        if (kind == 0) {
+            // Column-major sweeps, ending at a different place each round.
+            const int last = static_cast<int>(rng.next() % (screenWidth * screenHeight));
+            for (int i = 0; i <= last; ++i) {
+                const int column = i / screenHeight;
+                const int row = i % screenHeight;
+                const std::uint32_t value = base + static_cast<std::uint32_t>(i);
+                plotCell(*passes.canvas, column, row, value);
+                expected[static_cast<std::size_t>(row) * screenWidth + column] = value & 0xFFFFFF;
+            }
+        } else if (kind == 1) {
+            // A full canvas, then a clear the passes must show whole.
+            for (int i = 0; i < screenWidth * screenHeight; ++i)
+                plotCell(*passes.canvas, i % screenWidth, i / screenWidth, base | 0x010101);
+            clearCanvas(*passes.canvas);
+            std::fill(expected.begin(), expected.end(), 0);
+        } else {
+            // One row hammered, so a pass is often inside that very row.
+            const int row = static_cast<int>(rng.next() % screenHeight);
+            for (int n = 0; n < 20000; ++n) {
+                const int column = n % screenWidth;
+                const std::uint32_t value = base ^ static_cast<std::uint32_t>(n);
+                plotCell(*passes.canvas, column, row, value);
+                expected[static_cast<std::size_t>(row) * screenWidth + column] = value & 0xFFFFFF;
+            }
+        }
+        ASSERT_TRUE(passes.catchUp()) << "the pass thread stopped making progress";
+        std::string first;
+        const long count = differences(passes, expected, first);
+        ASSERT_EQ(count, 0) << "round " << rounds << " (kind " << kind << "): first " << first;
+    }
+    EXPECT_GT(passes.finished.load(), rounds);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The real SDL screen on a private Xvfb: the test's thread plays the painter
+// and races plots, clears and key queries against the pass thread, then
+// checks through its own X connection that the window shows exactly the
+// canvas. A plot or clear that a pass could see only half of leaves a pixel
+// or row on screen that no later pass repairs.
+// Before Xlib, whose macros (None, Bool, True) clash with it.
+#include <gtest/gtest.h>
+
+#include "field_match.h"
+#include "platform.h"
+#include "x_client.h"
+#include "x_server.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace reliability;
+using Clock = std::chrono::steady_clock;
+
+const std::string title = "reliability screen race " + std::to_string(getpid());
+
+// The display must outlive the window, which endProgram closes at the end
+// of main, so both live for the whole process.
+XServer& server() {
+    static XServer instance = startXServer();
+    return instance;
+}
+
+struct Rng {
+    std::uint64_t state;
+    std::uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(state >> 11);
+    }
+    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
+};
+
+// What the window must show once passes have caught up: the test's own
+// record of every plot and clear it made.
+struct Mirror {
+    Picture cells = Picture(canvasWidth * canvasHeight, 0);
+
+    void plot(int column, int row, std::uint32_t packed) {
+        plotPixel(column, row, packed);
+        if (isOnCanvas(column, row)) cells[static_cast<std::size_t>(row) * canvasWidth + column] = packed & 0xFFFFFF;
+    }
+    void clear() {
+        clearScreen();
+        std::fill(cells.begin(), cells.end(), 0);
+    }
+};
+
+class ScreenRace : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("DISPLAY", server().display.c_str(), 1);
+        setWindowTitle(title);
+        openScreen(canvasWidth, canvasHeight, 32);
+    }
+
+    void SetUp() override {
+        client = connectClient(server().display);
+        window = findWindow(client, title, std::chrono::seconds(10));
+        ASSERT_NE(window, 0u) << "the window titled '" << title << "' did not appear";
+        mirror.clear();
+    }
+
+    // Passes are 10 ms apart; a correct screen catches up within a few of
+    // them, a faulty one never does, so the deadline only bounds the wait.
+    void expectWindowShowsMirror(const std::string& what) {
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        Difference last{-1, "window not readable"};
+        while (Clock::now() < deadline) {
+            if (const auto shown = windowPixels(client, window)) {
+                last = compare(*shown, mirror.cells);
+                if (last.count == 0) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << what << ": " << last.count << " pixels differ from the canvas, first " << last.first;
+    }
+
+    XClient client;
+    Window window = 0;
+    Mirror mirror;
+    Rng rng{0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(getpid())};
+};
+
+// Plots anywhere, with extreme and off-canvas coordinates mixed in.
+void plotBurst(Mirror& mirror, Rng& rng, int count) {
+    static constexpr int extremes[] = {INT_MIN, -1, 640, 480, INT_MAX};
+    for (int i = 0; i < count; ++i) {
+        if (i % 97 == 0) {
+            mirror.plot(extremes[rng.below(5)], extremes[rng.below(5)], rng.next());
+            continue;
+        }
+        mirror.plot(rng.below(canvasWidth), rng.below(canvasHeight), rng.next());
+    }
+}
+
+bool anyKeyHeld() {
+    static constexpr int outside[] = {INT_MIN, -1, 128, 255, INT_MAX};
+    bool any = false;
+    for (int code = 0; code < 128; ++code) any |= isKeyHeld(code);
+    for (const int code : outside) any |= isKeyHeld(code);
+    return any;
+}
+
+TEST_F(ScreenRace, PlotsClearsAndKeyQueriesRaceThePassesForSeconds) {
+    // Another window mapped over ours and taken away again makes the pass
+    // thread repaint everything; keys pressed and released make it write
+    // the held states the painter reads.
+    const Window cover = XCreateSimpleWindow(client.get(), DefaultRootWindow(client.get()), 192, 144, 640, 480, 0,
+                                             0, 0);
+    const char* keys[] = {"space", "Return", "KP_Enter", "a", "Escape"};
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    long calls = 0;
+    for (int step = 0; Clock::now() < end; ++step) {
+        const auto burstEnd = Clock::now() + std::chrono::milliseconds(5);
+        while (Clock::now() < burstEnd) {
+            plotBurst(mirror, rng, 2000);
+            anyKeyHeld();
+            if (rng.below(50) == 0) mirror.clear();
+            calls += 2134;
+        }
+        if (step % 2 == 0) {
+            XMapRaised(client.get(), cover);
+            pressKey(client, keys[step / 2 % 5]);
+        } else {
+            XUnmapWindow(client.get(), cover);
+            releaseKey(client, keys[step / 2 % 5]);
+        }
+        XFlush(client.get());
+    }
+    XUnmapWindow(client.get(), cover);
+    XDestroyWindow(client.get(), cover);
+    XSync(client.get(), False);
+    EXPECT_GT(calls, 100000);
+    expectWindowShowsMirror("after the race");
+}
+
+// A held Space clears the canvas in every frame, back to back. The passes
+// must still get their turn: a pass that cannot copy cannot sample the
+// keyboard either, and the painter would go on restarting long after Space
+// was let go. 500 ms is fifty passes.
+//
+// Disabled until clears stop starving the passes: the clearing mutex is
+// free only for an instant between two clears, and the pass waiting on it
+// rarely wins it (seen: releases noticed 300 ms late, a press not noticed
+// in 5 s). Run with --gtest_also_run_disabled_tests.
+TEST_F(ScreenRace, DISABLED_BackToBackClearsLeaveThePassesTheirTurn) {
+    Clock::time_point pressed;
+    Clock::time_point released;
+    std::thread keys([&pressed, &released] {
+        XClient own = connectClient(server().display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pressed = Clock::now();
+        pressKey(own, "space");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        released = Clock::now();
+        releaseKey(own, "space");
+    });
+    std::optional<Clock::time_point> seenHeld;
+    std::optional<Clock::time_point> seenReleased;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    // Nothing but the platform calls of a restarting frame in the loop, so
+    // that the lock is free only as briefly as in the program.
+    std::uint32_t frame = 1;
+    for (; Clock::now() < end && !seenReleased; ++frame) {
+        clearScreen();
+        plotPixel(static_cast<int>(frame % 6), 0, frame);
+        const bool held = isKeyHeld(57);
+        if (held && !seenHeld) seenHeld = Clock::now();
+        if (!held && seenHeld) seenReleased = Clock::now();
+    }
+    keys.join();
+    mirror.clear();
+    mirror.plot(static_cast<int>((frame - 1) % 6), 0, frame - 1);
+    using std::chrono::milliseconds;
+    ASSERT_TRUE(seenHeld) << "Space was never seen held while clearing back to back";
+    ASSERT_TRUE(seenReleased) << "the release of Space was not seen within 5 s";
+    EXPECT_LT(*seenHeld - pressed, milliseconds(500));
+    EXPECT_LT(*seenReleased - released, milliseconds(500))
+        << "seen released after " << std::chrono::duration_cast<milliseconds>(*seenReleased - released).count()
+        << " ms";
+    expectWindowShowsMirror("after back-to-back clears");
+}
+
+// Bursts that stop at a random moment relative to the passes, each checked
+// once the passes have had time to catch up.
+TEST_F(ScreenRace, WindowShowsExactlyTheCanvasAfterEveryBurst) {
+    enum Kind { sweep, clearThenSparse, fillThenClear, squares, kindCount };
+    const auto end = Clock::now() + std::chrono::seconds(4);
+    for (int round = 0; Clock::now() < end || round < 4 * kindCount; ++round) {
+        const Kind kind = static_cast<Kind>(round % kindCount);
+        const auto stop = Clock::now() + std::chrono::microseconds(rng.below(15000));
+        const std::uint32_t base = rng.next();
+        switch (kind) {
+        case sweep:
+            // Column by column over the whole canvas, as a whole-field paint
+            // does, each round in new colours, stopping mid-canvas.
+            for (int column = 0; Clock::now() < stop || column == 0; column = (column + 1) % canvasWidth)
+                for (int row = 0; row < canvasHeight; ++row)
+                    mirror.plot(column, row, base + static_cast<std::uint32_t>(column * 7919 + row * 104729));
+            break;
+        case clearThenSparse:
+            plotBurst(mirror, rng, 20000);
+            mirror.clear();
+            plotBurst(mirror, rng, rng.below(50));
+            break;
+        case fillThenClear:
+            while (Clock::now() < stop) plotBurst(mirror, rng, 5000);
+            mirror.clear();
+            break;
+        case squares:
+            // Brush-sized stamps, partly off the canvas at the edges.
+            do {
+                const int left = rng.below(canvasWidth + 10) - 5;
+                const int top = rng.below(canvasHeight + 10) - 5;
+                const int size = rng.below(6);
+                for (int column = left; column <= left + size; ++column)
+                    for (int row = top; row <= top + size; ++row) mirror.plot(column, row, base ^ rng.next());
+            } while (Clock::now() < stop);
+            break;
+        default:
+            break;
+        }
+        expectWindowShowsMirror("round " + std::to_string(round) + ", kind " + std::to_string(kind));
+        if (HasFailure()) return;
+    }
+}
+
+} // namespace
+
+// endProgram joins the pass thread and closes the window, then ends the
+// process with the tests' result.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    endProgram(result);
+}
