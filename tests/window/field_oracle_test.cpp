@@ -41,7 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Offsets, OffsetsFromPicture,
                          testing::Values(ColourOffsets{0, 0, 0}, ColourOffsets{255, 255, 255},
                                          ColourOffsets{2, 1, 0}, ColourOffsets{128, 128, 128},
                                          ColourOffsets{0, 255, 17}, ColourOffsets{255, 0, 200},
-                                         ColourOffsets{77, 154, 3}));
+                                         ColourOffsets{77, 154, 3}),
+                         [](const testing::TestParamInfo<ColourOffsets>& info) {
+                             return "r" + std::to_string(info.param.redOffset) + "g" +
+                                    std::to_string(info.param.greenOffset) + "b" +
+                                    std::to_string(info.param.blueValue);
+                         });
 
 TEST(LitPixelsAsField, KeepsBlackAndReplacesLitPixelsWithTheField) {
     const ColourOffsets offsets{0, 0, 0};

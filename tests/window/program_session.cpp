@@ -25,6 +25,8 @@ void startOrFail(ProgramSession& session, XServerOptions options) {
     ASSERT_TRUE(window) << "no window captioned " << programCaption << " appeared; the program's stderr: "
                         << capturedStderr(session.program);
     session.window = *window;
+    ASSERT_TRUE(waitUntilViewable(session.x.display, session.window, patience))
+        << "the program's window was never shown";
 }
 
 } // namespace

@@ -28,8 +28,9 @@ struct ProgramSession {
     Window window = 0;
 };
 
-// Starts a server, the program on it, and waits for its window. Fails the
-// current test (fatal) if any of that does not happen within patience.
+// Starts a server, the program on it, and waits for its window to be
+// shown. Fails the current test (fatal) if any of that does not happen
+// within patience.
 void startProgramSession(ProgramSession& session, XServerOptions options = {});
 
 // Passes when actual equals expected; otherwise names the first bad pixel

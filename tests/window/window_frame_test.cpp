@@ -30,7 +30,6 @@ TEST(WindowFrame, CaptionSizePlaceAndFixedSize) {
     EXPECT_EQ(hints->maxWidth, 640);
     EXPECT_EQ(hints->maxHeight, 480);
 
-    EXPECT_TRUE(isViewable(display, session.window));
     EXPECT_EQ(endWithEscape(session), 0);
 }
 

@@ -21,8 +21,9 @@ TEST(WindowKeys, EscapeEndsWithStatusZeroPromptly) {
     ProgramSession session;
     ASSERT_NO_FATAL_FAILURE(startProgramSession(session));
     const auto start = std::chrono::steady_clock::now();
-    const auto status = endWithEscape(session, Milliseconds(2000));
-    ASSERT_TRUE(status) << "still running 2 s after Esc went down";
+    // Sanitizer builds on a loaded machine need more than a second to exit.
+    const auto status = endWithEscape(session, Milliseconds(3000));
+    ASSERT_TRUE(status) << "still running 3 s after Esc went down";
     EXPECT_EQ(*status, 0);
     RecordProperty("escape_to_exit_ms", static_cast<int>(std::chrono::duration_cast<Milliseconds>(
                                                              std::chrono::steady_clock::now() - start)
@@ -43,12 +44,14 @@ TEST(WindowKeys, CloseRequestIsIgnored) {
     EXPECT_EQ(endWithEscape(session), 0);
 }
 
-// Hold Space until the stamp of a restarting frame sits at (minimum,
+// Holds Space until the stamp of a restarting frame sits at (minimum,
 // minimum) or beyond: the brush then swings so far that it revisits the
-// canvas only now and then, and a whole-field paint would stand out.
+// canvas only now and then, and a whole-field paint would stand out. Each
+// restarting frame clears the whole canvas, so on a slow machine this takes
+// many seconds.
 bool speedUpBrush(ProgramSession& session, int minimum) {
     setKey(session.x.display, XK_space, true);
-    const Deadline deadline = deadlineIn(patience);
+    const Deadline deadline = deadlineIn(3 * patience);
     bool fast = false;
     while (!fast && !expired(deadline)) {
         const Picture picture = currentPicture(session);

@@ -308,6 +308,15 @@ bool isViewable(Display* display, Window window) {
     return noErrorsSince(display, before) && known && attributes.map_state == IsViewable;
 }
 
+bool waitUntilViewable(Display* display, Window window, Milliseconds timeout) {
+    const Deadline deadline = deadlineIn(timeout);
+    while (!isViewable(display, window)) {
+        if (expired(deadline)) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
+}
+
 std::optional<std::string> textProperty(Display* display, Window window, const char* name) {
     const int before = xErrorCount.load();
     Atom type = None;

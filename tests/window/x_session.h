@@ -90,6 +90,8 @@ struct Geometry {
 };
 std::optional<Geometry> clientGeometry(Display* display, Window window);
 bool isViewable(Display* display, Window window);
+// Windows are often found by name before they are mapped.
+bool waitUntilViewable(Display* display, Window window, Milliseconds timeout);
 
 // WM_NAME, or a UTF-8 property such as _NET_WM_NAME; nullopt if absent.
 std::optional<std::string> textProperty(Display* display, Window window, const char* name);
