@@ -45,50 +45,88 @@ ScaledTerms scaledTerms(int column, int row) {
 // "Safely" leaves room for the one rounding of the sum o + s: its last bit
 // weighs at most 2^-53 for sums below 1024, far under the margin. Terms
 // closer to a whole number than the margin are rare and take the formula.
-// A term is kept as its whole part times 4 plus its kind, in 16 bits.
-enum TermKind : std::int16_t { inside = 0, whole = 1, nearWhole = 2 };
-using Term = std::int16_t;
+// floor by way of the current rounding mode: the library's floor switches
+// the x87 control word twice per call, which made building the tables slow.
+long double wholePart(long double value) {
+    const long double nearest = std::rint(value);
+    return nearest > value ? nearest - 1.0L : nearest;
+}
 
-Term classify(long double scaled) {
+enum TermKind : std::uint8_t { inside = 0, onWhole = 1, nearWhole = 2 };
+
+TermKind kindOf(long double scaled, long double whole) {
     constexpr long double margin = 0x1p-40L;
-    const long double wholePart = std::floor(scaled);
-    const long double fraction = scaled - wholePart;
-    TermKind kind = inside;
-    if (fraction == 0.0L)
-        kind = whole;
-    else if (fraction < margin || fraction > 1.0L - margin)
-        kind = nearWhole;
-    return static_cast<Term>(static_cast<int>(wholePart) * 4 + kind);
+    const long double fraction = scaled - whole;
+    if (fraction == 0.0L) return onWhole;
+    if (fraction < margin || fraction > 1.0L - margin) return nearWhole;
+    return inside;
 }
 
-// Without branches, as this runs for every pixel of a whole-field paint:
-// inside a whole number, (sum + 1) >> 1; on one, sum / 2 with ties to even.
-std::int32_t halfRounded(std::int32_t offset, Term term) {
-    const std::int32_t sum = offset + (term >> 2);
-    const std::int32_t onWhole = term & whole;
-    return ((sum + 1 - onWhole) >> 1) + (onWhole & (sum >> 1) & sum);
+// Without branches, as this runs for every pixel of a whole-field paint.
+std::int32_t halfRounded(std::int32_t offset, std::int32_t whole, std::int32_t kind) {
+    const std::int32_t sum = offset + whole;
+    const std::int32_t tie = kind & onWhole;
+    return ((sum + 1 - tie) >> 1) + (tie & (sum >> 1) & sum);
 }
 
-// Column-major, as the painter walks the canvas column by column.
+// A scaled term's whole part is close to the sum of the whole parts of its
+// column part (255 t) and its row part (255 cos or 255 sin): it differs by
+// a small correction. So each pixel keeps, per channel, only that
+// correction and the kind of its fraction, four bits:
+//   bits 0-1 the kind, bits 2-3 the correction + 1 (-1 to 2).
+// A term whose correction does not fit is stored as near whole.
 struct FieldTable {
-    struct Cell {
-        Term red;
-        Term green;
-    };
-    std::array<Cell, canvasWidth * canvasHeight> cells;
+    std::array<std::int16_t, canvasWidth> columnWhole{};
+    std::array<std::int16_t, canvasHeight> redRowWhole{};
+    std::array<std::int16_t, canvasHeight> greenRowWhole{};
+    std::array<std::uint8_t, canvasWidth * canvasHeight> cells{};  // red low, green high; column-major
     std::array<bool, canvasWidth> columnHasNearWhole{};
 
     FieldTable() {
-        for (int column = 0; column < canvasWidth; ++column)
+        std::array<long double, canvasHeight> cosines{};
+        std::array<long double, canvasHeight> sines{};
+        for (int row = 0; row < canvasHeight; ++row) {
+            const long double angle = static_cast<long double>(row) / 480.0L;
+            cosines[row] = std::cos(angle);
+            sines[row] = std::sin(angle);
+            redRowWhole[row] = static_cast<std::int16_t>(wholePart(cosines[row] * 255.0L));
+            greenRowWhole[row] = static_cast<std::int16_t>(wholePart(sines[row] * 255.0L));
+        }
+        for (int column = 0; column < canvasWidth; ++column) {
+            // The same operations as scaledTerms, with the functions hoisted.
+            const long double t = std::tan(static_cast<long double>(column) / 640.0L);
+            columnWhole[column] = static_cast<std::int16_t>(wholePart(t * 255.0L));
             for (int row = 0; row < canvasHeight; ++row) {
-                const ScaledTerms terms = scaledTerms(column, row);
-                const Cell cell{classify(terms.red), classify(terms.green)};
+                const std::uint8_t red = nibble((t + cosines[row]) * 255.0L, columnWhole[column] + redRowWhole[row]);
+                const std::uint8_t green = nibble((sines[row] + t) * 255.0L, columnWhole[column] + greenRowWhole[row]);
+                const std::uint8_t cell = static_cast<std::uint8_t>(red | (green << 4));
                 cells[index(column, row)] = cell;
-                if (((cell.red | cell.green) & nearWhole) != 0) columnHasNearWhole[column] = true;
+                if (isNearWhole(cell)) columnHasNearWhole[column] = true;
             }
+        }
     }
 
+    static std::uint8_t nibble(long double scaled, int partsWhole) {
+        const long double whole = wholePart(scaled);
+        const long double correction = whole - partsWhole;
+        const TermKind kind = kindOf(scaled, whole);
+        if (kind == nearWhole || correction < -1 || correction > 2) return nearWhole;
+        return static_cast<std::uint8_t>(kind | (static_cast<int>(correction) + 1) << 2);
+    }
+
+    static bool isNearWhole(std::uint8_t cell) { return (cell & (nearWhole | nearWhole << 4)) != 0; }
+
     static int index(int column, int row) { return column * canvasHeight + row; }
+
+    std::uint32_t colour(int column, int row, ColourOffsets offsets) const {
+        const int cell = cells[index(column, row)];
+        const int red = cell & 15;
+        const int green = cell >> 4;
+        const std::int32_t redWhole = columnWhole[column] + redRowWhole[row] + (red >> 2) - 1;
+        const std::int32_t greenWhole = columnWhole[column] + greenRowWhole[row] + (green >> 2) - 1;
+        return pack(halfRounded(offsets.redOffset, redWhole, red), halfRounded(offsets.greenOffset, greenWhole, green),
+                    offsets.blueValue);
+    }
 };
 
 const FieldTable& fieldTable() {
@@ -99,13 +137,6 @@ const FieldTable& fieldTable() {
 bool offsetsInRange(ColourOffsets offsets) {
     return (static_cast<std::uint32_t>(offsets.redOffset) | static_cast<std::uint32_t>(offsets.greenOffset)) <= 255;
 }
-
-std::uint32_t tableColour(FieldTable::Cell cell, ColourOffsets offsets) {
-    return pack(halfRounded(offsets.redOffset, cell.red), halfRounded(offsets.greenOffset, cell.green),
-                offsets.blueValue);
-}
-
-bool isNearWhole(FieldTable::Cell cell) { return ((cell.red | cell.green) & nearWhole) != 0; }
 
 } // namespace
 
@@ -120,9 +151,10 @@ std::uint32_t fieldColourByFormula(int column, int row, ColourOffsets offsets) {
 // rare term too close to a whole number, takes the formula.
 std::uint32_t fieldColour(int column, int row, ColourOffsets offsets) {
     if (!isOnCanvas(column, row) || !offsetsInRange(offsets)) return fieldColourByFormula(column, row, offsets);
-    const FieldTable::Cell cell = fieldTable().cells[FieldTable::index(column, row)];
-    if (isNearWhole(cell)) return fieldColourByFormula(column, row, offsets);
-    return tableColour(cell, offsets);
+    const FieldTable& table = fieldTable();
+    if (FieldTable::isNearWhole(table.cells[FieldTable::index(column, row)]))
+        return fieldColourByFormula(column, row, offsets);
+    return table.colour(column, row, offsets);
 }
 
 void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std::uint32_t> colours) {
@@ -133,10 +165,10 @@ void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std:
         return;
     }
     const FieldTable& table = fieldTable();
-    const FieldTable::Cell* cells = &table.cells[FieldTable::index(column, firstRow)];
     // One branch-free pass the compiler can vectorise, then the rare fix-ups.
-    for (int i = 0; i < rows; ++i) colours[i] = tableColour(cells[i], offsets);
+    for (int i = 0; i < rows; ++i) colours[i] = table.colour(column, firstRow + i, offsets);
     if (!table.columnHasNearWhole[column]) return;
     for (int i = 0; i < rows; ++i)
-        if (isNearWhole(cells[i])) colours[i] = fieldColourByFormula(column, firstRow + i, offsets);
+        if (FieldTable::isNearWhole(table.cells[FieldTable::index(column, firstRow + i)]))
+            colours[i] = fieldColourByFormula(column, firstRow + i, offsets);
 }
