@@ -49,6 +49,6 @@ void stampBrush(const PainterState& state) {
 }
 
 void steerBrush(PainterState& state) {
-    state.velocityX += state.positionX >= canvasWidth / 2 ? -pull : pull;
-    state.velocityY += state.positionY >= canvasHeight / 2 ? -pull : pull;
+    state.velocityX += state.positionX >= canvasWidth / 2.0 ? -pull : pull;
+    state.velocityY += state.positionY >= canvasHeight / 2.0 ? -pull : pull;
 }

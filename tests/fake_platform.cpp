@@ -55,7 +55,7 @@ void plotPixel(int column, int row, std::uint32_t packed) {
 
 bool isKeyHeld(int scancode) {
     record("isKeyHeld " + std::to_string(scancode));
-    return platform().heldKeys.count(scancode) != 0;
+    return platform().heldKeys.contains(scancode);
 }
 
 void endProgram(int status) {
