@@ -9,9 +9,7 @@ namespace xsession {
 
 namespace {
 
-std::uint32_t shown(int column, int row, ColourOffsets offsets) {
-    return fieldColour(column, row, offsets) & 0xFFFFFF;
-}
+std::uint32_t shown(int column, int row, ColourOffsets offsets) { return fieldColour(column, row, offsets) & 0xFFFFFF; }
 
 // A 6 x 5 grid over the canvas, corners included: enough variety in
 // tangent, sine and cosine to tell every pair of offsets apart.
@@ -46,7 +44,8 @@ std::vector<ColourOffsets> candidates(const Picture& picture) {
 Picture fieldPicture(ColourOffsets offsets) {
     Picture picture{canvasWidth, canvasHeight, std::vector<std::uint32_t>(canvasWidth * canvasHeight)};
     for (int y = 0; y < canvasHeight; ++y)
-        for (int x = 0; x < canvasWidth; ++x) picture.pixels[static_cast<std::size_t>(y) * canvasWidth + x] = shown(x, y, offsets);
+        for (int x = 0; x < canvasWidth; ++x)
+            picture.pixels[static_cast<std::size_t>(y) * canvasWidth + x] = shown(x, y, offsets);
     return picture;
 }
 

@@ -38,20 +38,18 @@ TEST_P(OffsetsFromPicture, RefusesAPartlyPaintedField) {
 
 // The ends of each range, the tie cases at (0, 0) and a few in between.
 INSTANTIATE_TEST_SUITE_P(Offsets, OffsetsFromPicture,
-                         testing::Values(ColourOffsets{0, 0, 0}, ColourOffsets{255, 255, 255},
-                                         ColourOffsets{2, 1, 0}, ColourOffsets{128, 128, 128},
-                                         ColourOffsets{0, 255, 17}, ColourOffsets{255, 0, 200},
-                                         ColourOffsets{77, 154, 3}),
+                         testing::Values(ColourOffsets{0, 0, 0}, ColourOffsets{255, 255, 255}, ColourOffsets{2, 1, 0},
+                                         ColourOffsets{128, 128, 128}, ColourOffsets{0, 255, 17},
+                                         ColourOffsets{255, 0, 200}, ColourOffsets{77, 154, 3}),
                          [](const testing::TestParamInfo<ColourOffsets>& info) {
                              return "r" + std::to_string(info.param.redOffset) + "g" +
-                                    std::to_string(info.param.greenOffset) + "b" +
-                                    std::to_string(info.param.blueValue);
+                                    std::to_string(info.param.greenOffset) + "b" + std::to_string(info.param.blueValue);
                          });
 
 TEST(LitPixelsAsField, KeepsBlackAndReplacesLitPixelsWithTheField) {
     const ColourOffsets offsets{0, 0, 0};
     Picture picture{640, 480, std::vector<std::uint32_t>(640 * 480, 0)};
-    picture.pixels[639] = 0x123456;  // (639, 0), where the field shows 0x45C600
+    picture.pixels[639] = 0x123456; // (639, 0), where the field shows 0x45C600
     const Picture expected = litPixelsAsField(picture, offsets);
     EXPECT_EQ(expected.at(639, 0), 0x45C600u);
     EXPECT_EQ(litCount(expected), 1);

@@ -9,7 +9,7 @@ namespace {
 
 struct MissingDisplay {
     const char* name;
-    bool setDisplay;  // to a number where no server listens; unset otherwise
+    bool setDisplay; // to a number where no server listens; unset otherwise
 };
 
 class NoDisplay : public testing::TestWithParam<MissingDisplay> {};
@@ -33,6 +33,8 @@ TEST_P(NoDisplay, OneLineOnStderrAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Display, NoDisplay,
                          testing::Values(MissingDisplay{"Unset", false}, MissingDisplay{"NoServerListening", true}),
-                         [](const testing::TestParamInfo<MissingDisplay>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MissingDisplay>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

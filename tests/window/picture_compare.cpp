@@ -25,13 +25,13 @@ std::string describe(const Mismatch& mismatch) {
 }
 
 long litCount(const Picture& picture) {
-    return static_cast<long>(std::count_if(picture.pixels.begin(), picture.pixels.end(),
-                                           [](std::uint32_t pixel) { return pixel != 0; }));
+    return static_cast<long>(
+        std::count_if(picture.pixels.begin(), picture.pixels.end(), [](std::uint32_t pixel) { return pixel != 0; }));
 }
 
 std::string savePicture(const Picture& picture, const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const std::string ppm = path + ".ppm";
+    std::string ppm = path + ".ppm";
     {
         std::ofstream file(ppm, std::ios::binary);
         file << "P6\n" << picture.width << ' ' << picture.height << "\n255\n";

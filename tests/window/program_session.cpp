@@ -22,8 +22,8 @@ void startOrFail(ProgramSession& session, XServerOptions options) {
     session.x = connect(session.server.display);
     session.program = startProgram(OMBRELQUAZIT_PROGRAM, session.server.display);
     const auto window = findWindow(session.x.display, programCaption, patience);
-    ASSERT_TRUE(window) << "no window captioned " << programCaption << " appeared; the program's stderr: "
-                        << capturedStderr(session.program);
+    ASSERT_TRUE(window) << "no window captioned " << programCaption
+                        << " appeared; the program's stderr: " << capturedStderr(session.program);
     session.window = *window;
     ASSERT_TRUE(waitUntilViewable(session.x.display, session.window, patience))
         << "the program's window was never shown";
@@ -83,8 +83,8 @@ std::optional<ColourOffsets> revealField(ProgramSession& session, unsigned long 
     const auto guess = offsetsFittingSamples(*last);
     if (guess)
         EXPECT_TRUE(picturesMatch(*last, fieldPicture(*guess), "held-enter-field"))
-            << "the field for offsets " << guess->redOffset << ", " << guess->greenOffset << ", "
-            << guess->blueValue << " (the first that fit the sample pixels)";
+            << "the field for offsets " << guess->redOffset << ", " << guess->greenOffset << ", " << guess->blueValue
+            << " (the first that fit the sample pixels)";
     else
         ADD_FAILURE() << "with Enter held for " << patience.count() << " ms no field of any offsets showed; saved "
                       << savePicture(*last, artefactPath("held-enter-actual"));

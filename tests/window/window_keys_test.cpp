@@ -25,9 +25,9 @@ TEST(WindowKeys, EscapeEndsWithStatusZeroPromptly) {
     const auto status = endWithEscape(session, Milliseconds(3000));
     ASSERT_TRUE(status) << "still running 3 s after Esc went down";
     EXPECT_EQ(*status, 0);
-    RecordProperty("escape_to_exit_ms", static_cast<int>(std::chrono::duration_cast<Milliseconds>(
-                                                             std::chrono::steady_clock::now() - start)
-                                                             .count()));
+    RecordProperty(
+        "escape_to_exit_ms",
+        static_cast<int>(std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - start).count()));
     EXPECT_EQ(capturedStderr(session.program), "");
 }
 
@@ -75,14 +75,13 @@ TEST(WindowKeys, KeysForAnotherWindowAreNotSeen) {
 
     const Window other = createFocusWindow(display);
     ASSERT_TRUE(giveFocus(display, other));
-    pause(Milliseconds(100));  // a few keyboard samples with the window inactive
+    pause(Milliseconds(100)); // a few keyboard samples with the window inactive
     setKey(display, XK_Return, true);
     setKey(display, XK_Escape, true);
     long mostLit = 0;
     const Deadline hold = deadlineIn(Milliseconds(400));
     while (!expired(hold)) {
-        if (const auto picture = readPicture(display, session.window))
-            mostLit = std::max(mostLit, litCount(*picture));
+        if (const auto picture = readPicture(display, session.window)) mostLit = std::max(mostLit, litCount(*picture));
         std::this_thread::sleep_for(Milliseconds(5));
     }
     setKey(display, XK_Escape, false);

@@ -20,8 +20,6 @@
 #include <thread>
 #include <utility>
 
-extern char** environ;
-
 namespace xsession {
 
 using namespace std::chrono_literals;
@@ -62,8 +60,8 @@ std::string newStderrPath() {
 
 // Starts arguments[0] with environment, stderr into a new file, stdout
 // discarded; extraFd, if not -1, is handed on as descriptor extraFdNumber.
-Process spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-              int extraFd = -1, int extraFdNumber = -1) {
+Process spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int extraFd = -1,
+              int extraFdNumber = -1) {
     Process process;
     process.stderrPath = newStderrPath();
     const int errFd = open(process.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -71,9 +69,11 @@ Process spawn(const std::vector<std::string>& arguments, const std::vector<std::
     if (errFd < 0 || nullFd < 0) throw std::runtime_error("cannot open files for a child process");
 
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
     const pid_t parent = getpid();
@@ -86,7 +86,7 @@ Process spawn(const std::vector<std::string>& arguments, const std::vector<std::
         dup2(nullFd, STDIN_FILENO);
         dup2(nullFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
-        if (extraFd >= 0) dup2(extraFd, extraFdNumber);  // dup2 clears close-on-exec
+        if (extraFd >= 0) dup2(extraFd, extraFdNumber); // dup2 clears close-on-exec
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -115,7 +115,7 @@ std::string readDisplayNumber(int fd, Deadline deadline) {
         pollfd entry{fd, POLLIN, 0};
         if (poll(&entry, 1, 50) <= 0) continue;
         char c = 0;
-        if (read(fd, &c, 1) != 1) break;  // the server ended before it was ready
+        if (read(fd, &c, 1) != 1) break; // the server ended before it was ready
         if (c == '\n') return number;
         number += c;
     }
@@ -142,8 +142,10 @@ std::optional<Window> findBelow(Display* display, Window parent, std::string_vie
     if (XQueryTree(display, parent, &root, &ignored, &children, &count) == 0) return std::nullopt;
     std::optional<Window> found;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        if (textProperty(display, children[i], "WM_NAME") == caption) found = children[i];
-        else found = findBelow(display, children[i], caption);
+        if (textProperty(display, children[i], "WM_NAME") == caption)
+            found = children[i];
+        else
+            found = findBelow(display, children[i], caption);
     }
     if (children != nullptr) XFree(children);
     return found;
@@ -213,9 +215,9 @@ XServer startXServer(XServerOptions options) {
     constexpr int childFd = 3;
     XServer result;
     try {
-        result.server = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp"},
-                              environmentWithDisplay(std::nullopt), fds[1], childFd);
+        result.server = spawn(
+            {"/usr/bin/Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+            environmentWithDisplay(std::nullopt), fds[1], childFd);
         close(fds[1]);
         fds[1] = -1;
         result.display = ":" + readDisplayNumber(fds[0], deadline);

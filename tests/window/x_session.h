@@ -33,10 +33,12 @@ bool expired(Deadline deadline);
 // if it is still running; it also dies with the test process.
 struct Process {
     pid_t pid = -1;
-    std::optional<int> status;  // exit status, or 128 + signal number, once reaped
-    std::string stderrPath;     // where its stderr went
+    std::optional<int> status; // exit status, or 128 + signal number, once reaped
+    std::string stderrPath;    // where its stderr went
 
     Process() = default;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     ~Process();
@@ -49,13 +51,13 @@ void killProcess(Process& process);
 std::string capturedStderr(const Process& process);
 
 struct XServerOptions {
-    bool windowManager = false;  // also run openbox, for decorations and minimising
+    bool windowManager = false; // also run openbox, for decorations and minimising
 };
 
 struct XServer {
-    Process server;         // Xvfb, 1024 x 768 x 24, on a number it picks itself
-    Process windowManager;  // pid -1 without one
-    std::string display;    // ":N"
+    Process server;        // Xvfb, 1024 x 768 x 24, on a number it picks itself
+    Process windowManager; // pid -1 without one
+    std::string display;   // ":N"
 };
 
 // Throws std::runtime_error if the server (or the window manager) does not
@@ -75,18 +77,20 @@ struct Connection {
     Display* display = nullptr;
 
     Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
     ~Connection();
 };
-Connection connect(const std::string& display);  // throws if it cannot connect
+Connection connect(const std::string& display); // throws if it cannot connect
 
 // The first window below the root whose WM_NAME is exactly caption.
 std::optional<Window> findWindow(Display* display, std::string_view caption, Milliseconds timeout);
 
 struct Geometry {
-    int x = 0, y = 0;           // client area's top-left corner on the screen
-    int width = 0, height = 0;  // client area
+    int x = 0, y = 0;          // client area's top-left corner on the screen
+    int width = 0, height = 0; // client area
 };
 std::optional<Geometry> clientGeometry(Display* display, Window window);
 bool isViewable(Display* display, Window window);
