@@ -122,4 +122,37 @@ TEST(CanvasRace, BackToBackPassesNeverLoseAPlotOrSeeHalfAClear) {
     EXPECT_GT(passes.finished.load(), rounds);
 }
 
+// A pass can take a row's mark in the instant between the two halves of a
+// plot; only the last plot in a row can then be lost. Rounds of single
+// plots in a few rows, each checked at once, make that instant come up as
+// often as possible.
+TEST(CanvasRace, BackToBackPassesNeverLoseTheLastPlotInARow) {
+    Passes passes;
+    Rng rng;
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    long rounds = 0;
+    for (; Clock::now() < end || rounds < 1000; ++rounds) {
+        struct Plot {
+            int column;
+            int row;
+            std::uint32_t value;
+        } plots[8];
+        for (auto& plot : plots) {
+            plot = {static_cast<int>(rng.next() % screenWidth), static_cast<int>(rng.next() % screenHeight),
+                    rng.next() & 0xFFFFFF};
+            plotCell(*passes.canvas, plot.column, plot.row, plot.value);
+        }
+        ASSERT_TRUE(passes.catchUp()) << "the pass thread stopped making progress";
+        // A later plot may overwrite an earlier one at the same place.
+        for (int i = 7; i >= 0; --i) {
+            const Plot& plot = plots[i];
+            bool overwritten = false;
+            for (int j = i + 1; j < 8; ++j) overwritten |= plots[j].column == plot.column && plots[j].row == plot.row;
+            if (overwritten) continue;
+            ASSERT_EQ(passes.shown[static_cast<std::size_t>(plot.row) * screenWidth + plot.column], plot.value)
+                << "round " << rounds << ": the plot at (" << plot.column << ", " << plot.row << ") never showed";
+        }
+    }
+}
+
 } // namespace
