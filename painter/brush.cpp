@@ -23,7 +23,10 @@ Span clippedSpan(double position, std::int32_t size, int length) {
     const long double first = std::rint(static_cast<long double>(position));
     const long double last = std::rint(static_cast<long double>(position) + size);
     if (!(first <= length - 1 && last >= 0)) return {1, 0};  // also catches NaN
-    return {static_cast<int>(std::max(first, 0.0L)), static_cast<int>(std::min(last, length - 1.0L))};
+    // The clipped ends are small whole numbers, exact in double; going by way
+    // of double spares the x87 conversion its two control-word switches.
+    return {static_cast<int>(static_cast<double>(std::max(first, 0.0L))),
+            static_cast<int>(static_cast<double>(std::min(last, length - 1.0L)))};
 }
 
 } // namespace

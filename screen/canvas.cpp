@@ -1,8 +1,18 @@
 #include "canvas.h"
 
+#include <thread>
+
 void clearCanvas(Canvas& canvas) {
+    // The painter would otherwise take the lock back before a waiting pass
+    // wakes up: a mutex does not queue its waiters.
+    while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
     const std::lock_guard lock(canvas.clearing);
-    for (auto& cell : canvas.cells) cell.store(0, std::memory_order_relaxed);
+    for (int column = 0; column < screenWidth; ++column) {
+        if (!canvas.columnUsed[column]) continue;
+        for (int row = 0; row < screenHeight; ++row)
+            canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
+        canvas.columnUsed[column] = false;
+    }
     markAllRowsChanged(canvas);
 }
 
@@ -12,7 +22,9 @@ void markAllRowsChanged(Canvas& canvas) {
 
 RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels) {
     RowBands result;
+    canvas.passWaiting.store(true, std::memory_order_relaxed);
     const std::lock_guard lock(canvas.clearing);
+    canvas.passWaiting.store(false, std::memory_order_relaxed);
     int bandEnd = -1;
     for (int row = 0; row < screenHeight; ++row) {
         // Reading the mark first keeps a pass over unchanged rows free of

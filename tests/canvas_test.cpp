@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +81,50 @@ TEST_F(CanvasTest, MarkingAllRowsRepaintsWhatIsAlreadyThere) {
     EXPECT_EQ(pass().count, 1);
     EXPECT_EQ(shownAt(10, 20), 0x00FF00u);
     EXPECT_EQ(shownAt(11, 20), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CanvasTest, PlottingTheValueACellHoldsMarksNothing) {
+    plotCell(*canvas, 5, 9, 0x123456);
+    pass();
+    plotCell(*canvas, 5, 9, 0x123456);
+    EXPECT_EQ(pass().count, 0);
+    plotCell(*canvas, 5, 9, 0xFF123456);  // a change in the hidden byte is still a change
+    EXPECT_EQ(pass().count, 1);
+}
+
+TEST_F(CanvasTest, ClearReachesCellsPlottedAfterAnEarlierClear) {
+    plotCell(*canvas, 1, 1, 7);
+    clearCanvas(*canvas);
+    plotCell(*canvas, 600, 400, 9);
+    clearCanvas(*canvas);
+    EXPECT_EQ(canvas->cells[cellIndex(1, 1)].load(), 0u);
+    EXPECT_EQ(canvas->cells[cellIndex(600, 400)].load(), 0u);
+}
+
+// A painter that clears in every frame (Space held) must not keep the
+// passes out: each pass waits for at most the clear in progress.
+TEST_F(CanvasTest, PassesKeepTheirTurnWhileThePainterClearsNonStop) {
+    constexpr int clears = 1000;
+    std::atomic<bool> painting{true};
+    std::atomic<int> passes{0};
+    std::thread passer([&] {
+        Shown own;
+        while (painting.load()) {
+            takeChangedRows(*canvas, own.pixels.data(), screenWidth);
+            passes.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < clears; ++i) {
+        for (int column = 0; column < screenWidth; ++column) plotCell(*canvas, column, i % screenHeight, 1 + i);
+        clearCanvas(*canvas);
+    }
+    painting.store(false);
+    passer.join();
+    EXPECT_GE(passes.load(), clears / 2);
 }
 
 } // namespace
