@@ -14,18 +14,16 @@ std::array<SetOneKey, setOneCodeCount> buildSetOneKeys() {
     set(0x0D, SDL_SCANCODE_EQUALS);
     set(0x0E, SDL_SCANCODE_BACKSPACE);
     set(0x0F, SDL_SCANCODE_TAB);
-    const SDL_Scancode qwertyuiop[] = {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R,
-                                       SDL_SCANCODE_T, SDL_SCANCODE_Y, SDL_SCANCODE_U, SDL_SCANCODE_I,
-                                       SDL_SCANCODE_O, SDL_SCANCODE_P};
+    const SDL_Scancode qwertyuiop[] = {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R, SDL_SCANCODE_T,
+                                       SDL_SCANCODE_Y, SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_P};
     for (int i = 0; i < 10; ++i) set(0x10 + i, qwertyuiop[i]);
     set(0x1A, SDL_SCANCODE_LEFTBRACKET);
     set(0x1B, SDL_SCANCODE_RIGHTBRACKET);
     set(0x1C, SDL_SCANCODE_RETURN);
     keys[0x1C].alias = SDL_SCANCODE_KP_ENTER;
     set(0x1D, SDL_SCANCODE_LCTRL);
-    const SDL_Scancode asdfghjkl[] = {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D,
-                                      SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H,
-                                      SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L};
+    const SDL_Scancode asdfghjkl[] = {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F, SDL_SCANCODE_G,
+                                      SDL_SCANCODE_H, SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L};
     for (int i = 0; i < 9; ++i) set(0x1E + i, asdfghjkl[i]);
     set(0x27, SDL_SCANCODE_SEMICOLON);
     set(0x28, SDL_SCANCODE_APOSTROPHE);
@@ -47,10 +45,9 @@ std::array<SetOneKey, setOneCodeCount> buildSetOneKeys() {
     set(0x45, SDL_SCANCODE_NUMLOCKCLEAR);
     set(0x46, SDL_SCANCODE_SCROLLLOCK);
     // The keypad, in the order of its set-1 codes.
-    const SDL_Scancode keypad[] = {SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8,     SDL_SCANCODE_KP_9,
-                                   SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5,
-                                   SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_PLUS,  SDL_SCANCODE_KP_1,
-                                   SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3,     SDL_SCANCODE_KP_0,
+    const SDL_Scancode keypad[] = {SDL_SCANCODE_KP_7,     SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9, SDL_SCANCODE_KP_MINUS,
+                                   SDL_SCANCODE_KP_4,     SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_PLUS,
+                                   SDL_SCANCODE_KP_1,     SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0,
                                    SDL_SCANCODE_KP_PERIOD};
     for (int i = 0; i < 13; ++i) set(0x47 + i, keypad[i]);
     set(0x56, SDL_SCANCODE_NONUSBACKSLASH);

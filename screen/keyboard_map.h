@@ -10,7 +10,7 @@ inline constexpr int setOneCodeCount = 128;
 
 struct SetOneKey {
     SDL_Scancode main = SDL_SCANCODE_UNKNOWN;
-    SDL_Scancode alias = SDL_SCANCODE_UNKNOWN;  // a second key that reads as the same code
+    SDL_Scancode alias = SDL_SCANCODE_UNKNOWN; // a second key that reads as the same code
 };
 
 // Codes with no key on a standard keyboard map to SDL_SCANCODE_UNKNOWN.

@@ -9,6 +9,7 @@
 #define SDL_MAIN_HANDLED
 #include "canvas.h"
 #include "caption.h"
+#include "captured_stderr.h"
 #include "keyboard_map.h"
 #include "platform.h"
 #include "presentation.h"
@@ -31,7 +32,7 @@
 namespace {
 
 struct Screen {
-    std::array<char, maxCaptionCharacters * 4 + 1> title{};  // UTF-8
+    std::array<char, maxCaptionCharacters * 4 + 1> title{}; // UTF-8
     Canvas canvas;
     std::array<std::atomic<bool>, setOneCodeCount> keyHeld{};
     std::atomic<bool> stopping{false};
@@ -39,7 +40,7 @@ struct Screen {
     // Touched by the pass thread only.
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
-    std::vector<std::uint32_t> staging;  // for surfaces not in XRGB8888 only
+    std::vector<std::uint32_t> staging; // for surfaces not in XRGB8888 only
 };
 
 // Constant-initialised, so none of its pages is touched before it is used.
@@ -58,6 +59,19 @@ void setHint(const char* name, const char* value) { SDL_SetHintWithPriority(name
 
 std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// Text printed by a library, as a parenthesis on one line.
+std::string oneLine(const std::string& printed) {
+    std::string line;
+    for (const char c : printed) {
+        if (c != '\n')
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += "; ";
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
+    return line.empty() ? line : " (" + line + ")";
+}
+
 std::string openWindow() {
     XSetIOErrorHandler(displayLost);
     SDL_SetMainReady();
@@ -74,9 +88,14 @@ std::string openWindow() {
     setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     setHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return sdlFailure("cannot start the video system");
-    screen.window = SDL_CreateWindow(screen.title.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     screenWidth, screenHeight, SDL_WINDOW_SHOWN);
+    // Opening the display is where Xlib may print a refusal of its own.
+    CapturedStderr captured = captureStderr();
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    const std::string printed = releaseStderr(captured);
+    if (!started) return sdlFailure("cannot start the video system") + oneLine(printed);
+    std::fputs(printed.c_str(), stderr);
+    screen.window = SDL_CreateWindow(screen.title.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth,
+                                     screenHeight, SDL_WINDOW_SHOWN);
     if (screen.window == nullptr) return sdlFailure("cannot create the window");
     SDL_RaiseWindow(screen.window);
     screen.surface = SDL_GetWindowSurface(screen.window);

@@ -36,7 +36,7 @@ struct CookieFile {
         auto field = [&file](const std::string& bytes) {
             file.put(static_cast<char>(bytes.size() >> 8)).put(static_cast<char>(bytes.size() & 0xFF)) << bytes;
         };
-        file.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFF));  // any address family
+        file.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFF)); // any address family
         field("");
         field("");
         field("MIT-MAGIC-COOKIE-1");
@@ -91,14 +91,8 @@ TEST_P(DisplayRefused, OneLineOnStderrAndStatusOneAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DisplayRefused,
                          testing::Values(RefusedCase{"DisplayUnset", RefusedCase::noDisplay},
-                                         RefusedCase{"NoServerOnTheDisplay", RefusedCase::noServer}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Xlib prints the server's refusal ("Invalid MIT-MAGIC-COOKIE-1 key") on
-// stderr before the program's own line. Disabled until the screen keeps
-// stderr to its one line; run with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Faults, DisplayRefused,
-                         testing::Values(RefusedCase{"CookieTheServerDoesNotKnow", RefusedCase::wrongCookie}),
+                                         RefusedCase{"NoServerOnTheDisplay", RefusedCase::noServer},
+                                         RefusedCase{"CookieTheServerDoesNotKnow", RefusedCase::wrongCookie}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 Window waitForProgramWindow(XClient& client, Child& program) {
@@ -113,7 +107,7 @@ TEST(DisplayLost, ServerKilledUnderTheProgramEndsItWithAMessage) {
     {
         XClient client = connectClient(server.display);
         ASSERT_NE(waitForProgramWindow(client, program), 0u);
-    }  // our own connection must not be the one that dies of it
+    } // our own connection must not be the one that dies of it
     killChild(server.server);
     const auto status = waitForExit(program, 5s);
     ASSERT_TRUE(status) << "still running 5 s after its display died";
@@ -134,7 +128,7 @@ long changedLitPixels(const Picture& before, const Picture& after) {
 // making it active again.
 struct InactiveCase {
     const char* name;
-    bool minimised;  // otherwise the focus goes to another window
+    bool minimised; // otherwise the focus goes to another window
 };
 
 class InactiveWindow : public testing::TestWithParam<InactiveCase> {

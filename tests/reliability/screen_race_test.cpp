@@ -119,8 +119,8 @@ TEST_F(ScreenRace, PlotsClearsAndKeyQueriesRaceThePassesForSeconds) {
     // Another window mapped over ours and taken away again makes the pass
     // thread repaint everything; keys pressed and released make it write
     // the held states the painter reads.
-    const Window cover = XCreateSimpleWindow(client.get(), DefaultRootWindow(client.get()), 192, 144, 640, 480, 0,
-                                             0, 0);
+    const Window cover =
+        XCreateSimpleWindow(client.get(), DefaultRootWindow(client.get()), 192, 144, 640, 480, 0, 0, 0);
     const char* keys[] = {"space", "Return", "KP_Enter", "a", "Escape"};
     const auto end = Clock::now() + std::chrono::seconds(3);
     long calls = 0;
@@ -157,7 +157,7 @@ TEST_F(ScreenRace, PlotsClearsAndKeyQueriesRaceThePassesForSeconds) {
 // free only for an instant between two clears, and the pass waiting on it
 // rarely wins it (seen: releases noticed 300 ms late, a press not noticed
 // in 5 s). Run with --gtest_also_run_disabled_tests.
-TEST_F(ScreenRace, DISABLED_BackToBackClearsLeaveThePassesTheirTurn) {
+TEST_F(ScreenRace, BackToBackClearsLeaveThePassesTheirTurn) {
     Clock::time_point pressed;
     Clock::time_point released;
     std::thread keys([&pressed, &released] {

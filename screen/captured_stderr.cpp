@@ -1,0 +1,32 @@
+#include "captured_stderr.h"
+
+#include <unistd.h>
+
+CapturedStderr captureStderr() {
+    CapturedStderr captured;
+    captured.held = std::tmpfile();
+    if (captured.held == nullptr) return captured;
+    std::fflush(stderr);
+    captured.saved = dup(STDERR_FILENO);
+    if (captured.saved < 0 || dup2(fileno(captured.held), STDERR_FILENO) < 0) {
+        if (captured.saved >= 0) close(captured.saved);
+        captured.saved = -1;
+        std::fclose(captured.held);
+        captured.held = nullptr;
+    }
+    return captured;
+}
+
+std::string releaseStderr(CapturedStderr& captured) {
+    if (captured.held == nullptr) return {};
+    std::fflush(stderr);
+    dup2(captured.saved, STDERR_FILENO);
+    close(captured.saved);
+    std::string text;
+    std::rewind(captured.held);
+    char buffer[512];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, captured.held)) > 0;) text.append(buffer, got);
+    std::fclose(captured.held);
+    captured = {};
+    return text;
+}

@@ -1,0 +1,19 @@
+// Standard error held back for a while: Xlib prints a refusing display's
+// reason on it by itself, and the program's one line on failure should
+// carry that reason instead of following it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct CapturedStderr {
+    int saved = -1;            // the real standard error, while captured
+    std::FILE* held = nullptr; // what was written meanwhile
+};
+
+// Sends standard error to a scratch file. If that cannot be made, nothing
+// is captured and everything goes on as before.
+CapturedStderr captureStderr();
+
+// Puts standard error back and returns what was written meanwhile.
+std::string releaseStderr(CapturedStderr& captured);
