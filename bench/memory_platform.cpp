@@ -38,6 +38,6 @@ bool isKeyHeld(int scancode) {
 
 void endProgram(int status) { std::exit(status); }
 
-double randomUnit() { return (generator() >> 17) / 32768.0; }
+double randomUnit() { return static_cast<double>(generator() >> 17) / 32768.0; }
 
 void seedRandom() { generator.seed(1); }

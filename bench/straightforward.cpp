@@ -24,7 +24,7 @@ void clear(Host& host) {
 }
 
 std::int32_t drawScaled(Host& host, int scale) {
-    const double unit = (host.generator() >> 17) / 32768.0;
+    const double unit = static_cast<double>(host.generator() >> 17) / 32768.0;
     return static_cast<std::int32_t>(std::rint(static_cast<long double>(unit) * scale));
 }
 

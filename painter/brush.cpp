@@ -16,13 +16,13 @@ constexpr double pull = 0.001;
 // brush that has swung arbitrarily far away costs nothing and stays defined.
 struct Span {
     int first;
-    int last;  // first > last: nothing of the span is on the canvas
+    int last; // first > last: nothing of the span is on the canvas
 };
 
 Span clippedSpan(double position, std::int32_t size, int length) {
     const long double first = std::rint(static_cast<long double>(position));
     const long double last = std::rint(static_cast<long double>(position) + size);
-    if (!(first <= length - 1 && last >= 0)) return {1, 0};  // also catches NaN
+    if (!(first <= length - 1 && last >= 0)) return {1, 0}; // also catches NaN
     // The clipped ends are small whole numbers, exact in double; going by way
     // of double spares the x87 conversion its two control-word switches.
     return {static_cast<int>(static_cast<double>(std::max(first, 0.0L))),

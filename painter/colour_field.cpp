@@ -11,10 +11,8 @@ namespace {
 std::int32_t roundToInt32(long double value) {
     const long double rounded = std::rint(value);
     if (std::isnan(rounded)) return 0;
-    if (rounded <= std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    if (rounded >= std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
+    if (rounded <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    if (rounded >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(rounded);
 }
 
@@ -79,7 +77,7 @@ struct FieldTable {
     std::array<std::int16_t, canvasWidth> columnWhole{};
     std::array<std::int16_t, canvasHeight> redRowWhole{};
     std::array<std::int16_t, canvasHeight> greenRowWhole{};
-    std::array<std::uint8_t, canvasWidth * canvasHeight> cells{};  // red low, green high; column-major
+    std::array<std::uint8_t, canvasWidth * canvasHeight> cells{}; // red low, green high; column-major
     std::array<bool, canvasWidth> columnHasNearWhole{};
 
     FieldTable() {

@@ -40,7 +40,6 @@ struct StampCase {
 // Test names show the case's reason rather than its bytes.
 void PrintTo(const StampCase& c, std::ostream* out) { *out << c.why; }
 
-
 class Stamp : public testing::TestWithParam<StampCase> {
 protected:
     void SetUp() override { fake::reset(); }
@@ -73,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StampCase{639.5, 479.5, 0, {}, "rounds to the edge's neighbour"},
                     StampCase{1e12, 1e12, 5, {}, "far away"},
                     StampCase{-1e12, -1e12, 5, {}, "far away on the other side"},
-                    StampCase{1e300, 0, 5, {}, "beyond the integer range"},
-                    StampCase{NAN, 0, 5, {}, "not a number"}));
+                    StampCase{1e300, 0, 5, {}, "beyond the integer range"}, StampCase{NAN, 0, 5, {}, "not a number"}));
 
 struct SteerCase {
     double x;
@@ -135,7 +133,7 @@ TEST_F(BrushInTheLoop, FirstFrameStampsTheCornerSquare) {
 struct Trajectory {
     int firstMove = 0;
     int reachesCentreX = 0;
-    int turnsBackX = 0;  // the frame whose steer stops the advance in x
+    int turnsBackX = 0; // the frame whose steer stops the advance in x
     double farthestX = 0;
     int reachesCentreY = 0;
 };

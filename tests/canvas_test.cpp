@@ -76,7 +76,7 @@ TEST_F(CanvasTest, ClearBlackensAndMarksEveryRow) {
 TEST_F(CanvasTest, MarkingAllRowsRepaintsWhatIsAlreadyThere) {
     plotCell(*canvas, 10, 20, 0x00FF00);
     pass();
-    shown.pixels.assign(shown.pixels.size(), 0x777777);  // the window lost its picture
+    shown.pixels.assign(shown.pixels.size(), 0x777777); // the window lost its picture
     markAllRowsChanged(*canvas);
     EXPECT_EQ(pass().count, 1);
     EXPECT_EQ(shownAt(10, 20), 0x00FF00u);
@@ -92,7 +92,7 @@ TEST_F(CanvasTest, PlottingTheValueACellHoldsMarksNothing) {
     pass();
     plotCell(*canvas, 5, 9, 0x123456);
     EXPECT_EQ(pass().count, 0);
-    plotCell(*canvas, 5, 9, 0xFF123456);  // a change in the hidden byte is still a change
+    plotCell(*canvas, 5, 9, 0xFF123456); // a change in the hidden byte is still a change
     EXPECT_EQ(pass().count, 1);
 }
 

@@ -69,8 +69,7 @@ TEST(FieldColourExhaustive, EqualsTheFormulaForEveryPixelAndOffset) {
                     if (++mismatches <= 10)
                         ADD_FAILURE() << "at (" << x << ", " << row << ") offsets " << sweep.offsets.redOffset << ", "
                                       << sweep.offsets.greenOffset << std::hex << ": fieldColour 0x" << pixel
-                                      << ", fieldColumn 0x" << column[row] << ", formula 0x"
-                                      << sweep.expected[row];
+                                      << ", fieldColumn 0x" << column[row] << ", formula 0x" << sweep.expected[row];
                 }
             }
         }

@@ -21,7 +21,6 @@ struct FieldCase {
 // Test names show the case's reason rather than its bytes.
 void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.why; }
 
-
 class FieldValues : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldValues, MatchTheWorkedValue) {
@@ -68,8 +67,8 @@ TEST(FieldColour, SaturatesChannelsThatLeaveTheIntegerRange) {
 }
 
 TEST(FieldColour, TakesTheFormulaForOffsetsOutsideTheirRange) {
-    for (const ColourOffsets offsets : {ColourOffsets{-1, 0, 0}, ColourOffsets{0, 256, 0},
-                                        ColourOffsets{INT32_MAX, INT32_MIN, 0}})
+    for (const ColourOffsets offsets :
+         {ColourOffsets{-1, 0, 0}, ColourOffsets{0, 256, 0}, ColourOffsets{INT32_MAX, INT32_MIN, 0}})
         EXPECT_EQ(fieldColour(639, 479, offsets), fieldColourByFormula(639, 479, offsets));
 }
 
@@ -97,17 +96,16 @@ TEST_P(FieldColumn, EqualsFieldColourRowByRow) {
         ASSERT_EQ(colours[i], fieldColour(c.column, c.firstRow + i, c.offsets)) << c.why << ", row " << c.firstRow + i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spans, FieldColumn,
-    testing::Values(ColumnCase{0, 0, 480, {0, 0, 0}, "a whole column"},
-                    ColumnCase{639, 0, 480, {255, 255, 255}, "the last column"},
-                    ColumnCase{17, 200, 6, {2, 1, 9}, "a brush-sized run"},
-                    ColumnCase{300, 474, 6, {99, 3, 0}, "a run ending on the last row"},
-                    ColumnCase{300, 477, 6, {99, 3, 0}, "a run past the last row"},
-                    ColumnCase{5, -3, 6, {10, 20, 30}, "a run above the canvas"},
-                    ColumnCase{-1, 0, 6, {10, 20, 30}, "a column left of the canvas"},
-                    ColumnCase{1005, 10, 6, {10, 20, 30}, "a column near the tangent's pole"},
-                    ColumnCase{7, 7, 6, {-5, 300, 0}, "offsets outside 0-255"},
-                    ColumnCase{7, 7, 0, {1, 2, 3}, "no rows"}));
+INSTANTIATE_TEST_SUITE_P(Spans, FieldColumn,
+                         testing::Values(ColumnCase{0, 0, 480, {0, 0, 0}, "a whole column"},
+                                         ColumnCase{639, 0, 480, {255, 255, 255}, "the last column"},
+                                         ColumnCase{17, 200, 6, {2, 1, 9}, "a brush-sized run"},
+                                         ColumnCase{300, 474, 6, {99, 3, 0}, "a run ending on the last row"},
+                                         ColumnCase{300, 477, 6, {99, 3, 0}, "a run past the last row"},
+                                         ColumnCase{5, -3, 6, {10, 20, 30}, "a run above the canvas"},
+                                         ColumnCase{-1, 0, 6, {10, 20, 30}, "a column left of the canvas"},
+                                         ColumnCase{1005, 10, 6, {10, 20, 30}, "a column near the tangent's pole"},
+                                         ColumnCase{7, 7, 6, {-5, 300, 0}, "offsets outside 0-255"},
+                                         ColumnCase{7, 7, 0, {1, 2, 3}, "no rows"}));
 
 } // namespace

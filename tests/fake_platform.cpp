@@ -33,8 +33,7 @@ void setWindowTitle(std::string_view text) {
 }
 
 void openScreen(int width, int height, int bitsPerPixel) {
-    record("openScreen " + std::to_string(width) + "x" + std::to_string(height) + "x" +
-                               std::to_string(bitsPerPixel));
+    record("openScreen " + std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bitsPerPixel));
     std::fill(platform().canvas.begin(), platform().canvas.end(), 0);
 }
 

@@ -17,12 +17,12 @@ struct Platform {
     bool recordCalls = true;
     std::string title;
     std::vector<std::uint32_t> canvas = std::vector<std::uint32_t>(canvasWidth * canvasHeight, 0xDEADBEEF);
-    std::vector<int> plotColumns;  // column and row of every plot, on or off the canvas
+    std::vector<int> plotColumns; // column and row of every plot, on or off the canvas
     std::vector<int> plotRows;
-    bool recordPlots = true;  // off for long runs
+    bool recordPlots = true; // off for long runs
     long plotCount = 0;
     std::set<int> heldKeys;
-    std::vector<double> draws;  // what randomUnit returns, in order
+    std::vector<double> draws; // what randomUnit returns, in order
     std::size_t nextDraw = 0;
     int randomCalls = 0;
 };

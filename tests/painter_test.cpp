@@ -124,7 +124,6 @@ struct RestartCase {
 // Test names show the case's reason rather than its bytes.
 void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.why; }
 
-
 class Restart : public Painter, public testing::WithParamInterface<RestartCase> {};
 
 TEST_P(Restart, DrawsOffsetsThenSizeRoundedToEven) {

@@ -13,16 +13,16 @@
 namespace reliability {
 
 struct ChildOptions {
-    std::vector<std::string> arguments;  // arguments[0] is the program's path
-    std::map<std::string, std::optional<std::string>> environment;  // on top of ours; nullopt unsets
-    std::vector<std::pair<int, int>> passFds;  // (our fd, the child's fd number)
+    std::vector<std::string> arguments;                            // arguments[0] is the program's path
+    std::map<std::string, std::optional<std::string>> environment; // on top of ours; nullopt unsets
+    std::vector<std::pair<int, int>> passFds;                      // (our fd, the child's fd number)
 };
 
 // Killed with SIGKILL and reaped when it goes out of scope, if still running.
 struct Child {
     pid_t pid = -1;
     std::string stderrPath;
-    std::optional<int> status;  // exit status, or 128 + signal, once reaped
+    std::optional<int> status; // exit status, or 128 + signal, once reaped
 
     Child() = default;
     Child(const Child&) = delete;

@@ -11,7 +11,7 @@ struct Host {
     long plotsOffCanvas = 0;
     long clears = 0;
     std::set<int> heldKeys;
-    double draw = 0.0;  // what every randomUnit returns
+    double draw = 0.0; // what every randomUnit returns
 };
 
 Host& host();

@@ -29,8 +29,8 @@ Difference compare(const Picture& shown, const Picture& expected) {
         if (shown[i] == expected[i]) continue;
         if (result.count++ == 0) {
             char text[96];
-            std::snprintf(text, sizeof text, "(%zu, %zu) shows %06X, expected %06X", i % canvasWidth,
-                          i / canvasWidth, shown[i], expected[i]);
+            std::snprintf(text, sizeof text, "(%zu, %zu) shows %06X, expected %06X", i % canvasWidth, i / canvasWidth,
+                          shown[i], expected[i]);
             result.first = text;
         }
     }

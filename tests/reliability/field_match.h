@@ -11,7 +11,7 @@
 
 namespace reliability {
 
-using Picture = std::vector<std::uint32_t>;  // 640 x 480, 0x00RRGGBB, row by row
+using Picture = std::vector<std::uint32_t>; // 640 x 480, 0x00RRGGBB, row by row
 
 inline std::uint32_t shownFieldColour(int column, int row, ColourOffsets offsets) {
     return fieldColour(column, row, offsets) & 0x00FFFFFFu;

@@ -32,7 +32,7 @@ long runFrames(PainterState& state, long frames) {
 
 struct HoldCase {
     const char* name;
-    double draw;  // every random draw: 0 gives brush size 0, just under 1 size 5
+    double draw; // every random draw: 0 gives brush size 0, just under 1 size 5
     int brushSize;
 };
 

@@ -52,8 +52,7 @@ void requestActivation(Display* display, Window window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = 2;
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
 }
 
@@ -92,12 +91,12 @@ struct Storm {
     }
 
     void step() {
-        static constexpr unsigned long keys[] = {XK_space, XK_Return, XK_KP_Enter, XK_a, XK_z, XK_Tab,
+        static constexpr unsigned long keys[] = {XK_space, XK_Return,  XK_KP_Enter,  XK_a, XK_z,   XK_Tab,
                                                  XK_F1,    XK_Shift_L, XK_Control_L, XK_1, XK_KP_5};
         switch (below(10)) {
         case 0:
         case 1:
-        case 2: {  // a tap, shorter than one keyboard sample or a few of them
+        case 2: { // a tap, shorter than one keyboard sample or a few of them
             const unsigned long k = keys[below(std::size(keys))];
             key(k, true);
             std::this_thread::sleep_for(std::chrono::milliseconds(below(60)));
@@ -105,7 +104,7 @@ struct Storm {
             break;
         }
         case 3:
-        case 4: {  // several keys held together, let go in another order
+        case 4: { // several keys held together, let go in another order
             unsigned long held[3];
             for (auto& k : held) {
                 k = keys[below(std::size(keys))];
@@ -116,7 +115,7 @@ struct Storm {
             for (const auto k : held) key(k, false);
             break;
         }
-        case 5: {  // focus away with a key held, then back
+        case 5: { // focus away with a key held, then back
             const unsigned long k = keys[below(3)];
             key(k, true);
             giveFocus(display, other, 2000ms);
@@ -126,7 +125,7 @@ struct Storm {
             ++focusMoves;
             break;
         }
-        case 6: {  // minimised, keys pressed meanwhile, restored
+        case 6: { // minimised, keys pressed meanwhile, restored
             XIconifyWindow(display, window, DefaultScreen(display));
             XFlush(display);
             std::this_thread::sleep_for(std::chrono::milliseconds(20 + below(100)));
@@ -185,8 +184,8 @@ int main(int argc, char** argv) {
     const long endKiB = residentKiB(program.pid);
     std::printf("soak: %ld s, %ld key presses, %ld focus moves, %ld minimises, %ld close requests\n", seconds,
                 storm.keysSent, storm.focusMoves, storm.minimises, storm.closeRequests);
-    std::printf("soak: resident memory after warm-up %ld KiB, peak %ld KiB, at the end %ld KiB\n", baselineKiB,
-                peakKiB, endKiB);
+    std::printf("soak: resident memory after warm-up %ld KiB, peak %ld KiB, at the end %ld KiB\n", baselineKiB, peakKiB,
+                endKiB);
 
     // Responsive: Enter, held once the window is active, paints the field.
     if (!activate(display, *found)) fail("the window did not take the focus after the storm");
@@ -200,7 +199,7 @@ int main(int argc, char** argv) {
         cleared = picture && litCount(*picture) < 640 * 480 / 2;
     }
     if (!cleared) fail("Space did not restart on a cleared canvas after the storm");
-    std::this_thread::sleep_for(100ms);  // restarts end once a pass samples the release
+    std::this_thread::sleep_for(100ms); // restarts end once a pass samples the release
     const auto pressed = Clock::now();
     setKey(display, XK_Return, true);
     std::optional<ColourOffsets> offsets;

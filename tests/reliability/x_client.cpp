@@ -49,8 +49,7 @@ void sendToRoot(XClient& client, Window window, const char* type, long first, lo
     event.xclient.format = 32;
     event.xclient.data.l[0] = first;
     event.xclient.data.l[1] = second;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
 }
 
@@ -80,8 +79,8 @@ bool waitForWindowManager(XClient& client, std::chrono::milliseconds timeout) {
         unsigned long items = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                              &type, &format, &items, &after, &data);
+        const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                              &format, &items, &after, &data);
         if (data != nullptr) XFree(data);
         if (status == Success && items == 1) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -38,7 +38,7 @@ XServer startXServer(const XServerOptions& options) {
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe for Xvfb");
     ChildOptions xvfb;
     xvfb.arguments = {"/usr/bin/Xvfb", "-displayfd", std::to_string(childDisplayFd), "-screen", "0", "1024x768x24",
-                      "-nolisten", "tcp"};
+                      "-nolisten",     "tcp"};
     if (!options.authFile.empty()) {
         xvfb.arguments.push_back("-auth");
         xvfb.arguments.push_back(options.authFile);

@@ -9,14 +9,14 @@
 namespace reliability {
 
 struct XServerOptions {
-    std::string authFile;  // if set, only clients with a cookie from this file may connect
+    std::string authFile; // if set, only clients with a cookie from this file may connect
     bool windowManager = false;
 };
 
 struct XServer {
     Child server;
     Child windowManager;
-    std::string display;  // ":N"
+    std::string display; // ":N"
 };
 
 // Throws std::runtime_error if the server does not come up within 10 s.
