@@ -1,23 +1,15 @@
 // The least an SDL program with the same window can be: the yardstick for
 // the program's resident size.
 #define SDL_MAIN_HANDLED
+#include "window_hints.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 
-namespace {
-
-void setHint(const char* name, const char* value) { SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE); }
-
-} // namespace
-
 int main() {
     SDL_SetMainReady();
-    setHint(SDL_HINT_VIDEODRIVER, "x11");
-    setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    setHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    setHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    setWindowHints();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "minimal window: %s\n", SDL_GetError());
         return 1;

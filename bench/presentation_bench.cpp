@@ -5,6 +5,8 @@
 #include "canvas.h"
 #include "presentation.h"
 
+#include "window_hints.h"
+
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -21,16 +23,10 @@ struct Window {
 };
 Window target;
 
-void setHint(const char* name, const char* value) { SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE); }
-
 // The same hints as the program's screen, so the pass takes the same path.
 bool openWindow() {
     SDL_SetMainReady();
-    setHint(SDL_HINT_VIDEODRIVER, "x11");
-    setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    setHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    setHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    setWindowHints();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     target.window = SDL_CreateWindow("presentation benchmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      screenWidth, screenHeight, SDL_WINDOW_SHOWN);

@@ -13,6 +13,7 @@
 #include "keyboard_map.h"
 #include "platform.h"
 #include "presentation.h"
+#include "window_hints.h"
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
@@ -55,8 +56,6 @@ int displayLost(Display*) {
     _exit(1);
 }
 
-void setHint(const char* name, const char* value) { SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE); }
-
 std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 // Text printed by a library, as a parenthesis on one line.
@@ -75,18 +74,7 @@ std::string oneLine(const std::string& printed) {
 std::string openWindow() {
     XSetIOErrorHandler(displayLost);
     SDL_SetMainReady();
-    // Only the real desktop driver: SDL would otherwise fall back to an
-    // offscreen driver with no display and run forever with no window.
-    setHint(SDL_HINT_VIDEODRIVER, "x11");
-    // The native framebuffer sends only the given rectangles; the default
-    // texture path re-sends the whole frame through OpenGL.
-    setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // A windowed program must not switch a compositor off.
-    setHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // Ctrl-C and SIGTERM keep their usual meaning; SDL would turn them into
-    // quit events that this program ignores.
-    setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    setHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    setWindowHints();
 
     // Opening the display is where Xlib may print a refusal of its own.
     CapturedStderr captured = captureStderr();

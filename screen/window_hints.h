@@ -1,0 +1,4 @@
+// The SDL hints this program's window needs, set before SDL_Init.
+#pragma once
+
+void setWindowHints();
