@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -97,15 +98,21 @@ Process spawn(const std::vector<std::string>& arguments, const std::vector<std::
     return process;
 }
 
-// Our own environment with DISPLAY set to display, or removed for nullopt.
-std::vector<std::string> environmentWithDisplay(const std::optional<std::string>& display) {
+// Our own environment with DISPLAY set to display, or removed for nullopt,
+// and the extra entries set over it.
+std::vector<std::string> environmentWithDisplay(const std::optional<std::string>& display,
+                                                const EnvironmentEntries& extra = {}) {
+    const auto replaced = [&extra](std::string_view text) {
+        if (text.starts_with("DISPLAY=") || text.starts_with("WAYLAND_DISPLAY=")) return true;
+        for (const auto& [name, value] : extra)
+            if (text.starts_with(name) && text.substr(name.size()).starts_with('=')) return true;
+        return false;
+    };
     std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        if (text.starts_with("DISPLAY=") || text.starts_with("WAYLAND_DISPLAY=")) continue;
-        result.emplace_back(text);
-    }
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (!replaced(*entry)) result.emplace_back(*entry);
     if (display) result.push_back("DISPLAY=" + *display);
+    for (const auto& [name, value] : extra) result.push_back(name + '=' + value);
     return result;
 }
 
@@ -215,9 +222,13 @@ XServer startXServer(XServerOptions options) {
     constexpr int childFd = 3;
     XServer result;
     try {
-        result.server = spawn(
-            {"/usr/bin/Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-            environmentWithDisplay(std::nullopt), fds[1], childFd);
+        std::vector<std::string> arguments{
+            "/usr/bin/Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        if (!options.authFile.empty()) {
+            arguments.emplace_back("-auth");
+            arguments.push_back(options.authFile);
+        }
+        result.server = spawn(arguments, environmentWithDisplay(std::nullopt), fds[1], childFd);
         close(fds[1]);
         fds[1] = -1;
         result.display = ":" + readDisplayNumber(fds[0], deadline);
@@ -251,9 +262,43 @@ std::string unusedDisplay() {
     throw std::runtime_error("every display number from 6400 to 6599 is in use");
 }
 
-Process startProgram(const std::string& path, const std::optional<std::string>& display) {
+CookieFile::CookieFile() {
+    std::string name = (std::filesystem::temp_directory_path() / "xsession-cookie-XXXXXX").string();
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot create a cookie file");
+    close(fd);
+    path = name;
+    std::ofstream file(path, std::ios::binary);
+    const auto field = [&file](const std::string& bytes) {
+        file.put(static_cast<char>(bytes.size() >> 8)).put(static_cast<char>(bytes.size() & 0xFF)) << bytes;
+    };
+    file.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFF)); // any address family
+    field("");                                                      // any address
+    field("");                                                      // any display number
+    field("MIT-MAGIC-COOKIE-1");
+    std::random_device random;
+    std::string cookie(16, '\0');
+    for (char& c : cookie) c = static_cast<char>(random());
+    field(cookie);
+    if (!file.flush()) throw std::runtime_error("cannot write the cookie file " + path);
+}
+
+CookieFile::~CookieFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+Process startProgram(const std::string& path, const std::optional<std::string>& display,
+                     const EnvironmentEntries& extra) {
     if (access(path.c_str(), X_OK) != 0) throw std::runtime_error("no program to run at " + path);
-    return spawn({path}, environmentWithDisplay(display));
+    return spawn({path}, environmentWithDisplay(display, extra));
+}
+
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    return -1;
 }
 
 Connection::Connection(Connection&& other) noexcept : display(std::exchange(other.display, nullptr)) {}
@@ -407,6 +452,49 @@ void sendCloseRequest(Display* display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
+}
+
+void minimise(Display* display, Window window) {
+    XIconifyWindow(display, window, DefaultScreen(display));
+    XFlush(display);
+}
+
+void requestActivation(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+bool hasFocus(Display* display, Window window) {
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    return focused == window;
+}
+
+bool waitForFocus(Display* display, Window window, Milliseconds timeout) {
+    const Deadline deadline = deadlineIn(timeout);
+    while (!hasFocus(display, window)) {
+        if (expired(deadline)) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
+}
+
+bool activate(Display* display, Window window, Milliseconds timeout) {
+    const Deadline deadline = deadlineIn(timeout);
+    while (!hasFocus(display, window) || !isViewable(display, window)) {
+        if (expired(deadline)) return false;
+        requestActivation(display, window);
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
 }
 
 Window createFocusWindow(Display* display) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Xlib's own types, declared as it does, so that this header does not bring
@@ -52,6 +53,7 @@ std::string capturedStderr(const Process& process);
 
 struct XServerOptions {
     bool windowManager = false; // also run openbox, for decorations and minimising
+    std::string authFile{};     // if set, only clients with a cookie from this file may connect
 };
 
 struct XServer {
@@ -67,9 +69,30 @@ XServer startXServer(XServerOptions options = {});
 // A display name on which no server listens (no socket, no lock file).
 std::string unusedDisplay();
 
+// A file in the format of ~/.Xauthority holding one random
+// MIT-MAGIC-COOKIE-1 valid for any display; removed with the record.
+struct CookieFile {
+    std::string path;
+
+    CookieFile(); // throws if the file cannot be written
+    CookieFile(const CookieFile&) = delete;
+    CookieFile& operator=(const CookieFile&) = delete;
+    CookieFile(CookieFile&&) = delete;
+    CookieFile& operator=(CookieFile&&) = delete;
+    ~CookieFile();
+};
+
+// Extra NAME=value entries for a child's environment, set over ours.
+using EnvironmentEntries = std::vector<std::pair<std::string, std::string>>;
+
 // Starts the program at path with DISPLAY set to display, or unset for
-// nullopt; its stderr goes to a file of its own. Throws if it cannot start.
-Process startProgram(const std::string& path, const std::optional<std::string>& display);
+// nullopt, and extra set on top; its stderr goes to a file of its own.
+// Throws if it cannot start.
+Process startProgram(const std::string& path, const std::optional<std::string>& display,
+                     const EnvironmentEntries& extra = {});
+
+// Resident memory of a running process (VmRSS), or -1 if it cannot be read.
+long residentKiB(pid_t pid);
 
 // A client connection with a forgiving error handler: a request on a window
 // that has gone away makes the call report failure instead of ending the test.
@@ -125,6 +148,16 @@ void tapKey(Display* display, unsigned long keysym, Milliseconds hold = Millisec
 
 // What a close box sends: a WM_DELETE_WINDOW client message.
 void sendCloseRequest(Display* display, Window window);
+
+// What a window manager's minimise button does: asks it to iconify window.
+void minimise(Display* display, Window window);
+// What a pager or taskbar sends the window manager to restore, raise and
+// focus window (source 2, which it obeys without focus-stealing checks).
+void requestActivation(Display* display, Window window);
+bool hasFocus(Display* display, Window window);
+bool waitForFocus(Display* display, Window window, Milliseconds timeout);
+// Requests activation until window is viewable and has the input focus.
+bool activate(Display* display, Window window, Milliseconds timeout = Milliseconds(5000));
 
 // A small mapped window in the screen's top-left corner, clear of a centred
 // 640 x 480 one, that can take the input focus.
