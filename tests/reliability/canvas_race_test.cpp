@@ -34,6 +34,10 @@ struct Passes {
                   finished.fetch_add(1);
               }
           }) {}
+    Passes(const Passes&) = delete;
+    Passes& operator=(const Passes&) = delete;
+    Passes(Passes&&) = delete;
+    Passes& operator=(Passes&&) = delete;
     ~Passes() {
         stop = true;
         thread.join();

@@ -23,7 +23,7 @@ void plotPixel(int column, int row, std::uint32_t) {
     if (!isOnCanvas(column, row)) ++host().plotsOffCanvas;
 }
 
-bool isKeyHeld(int scancode) { return host().heldKeys.count(scancode) != 0; }
+bool isKeyHeld(int scancode) { return host().heldKeys.contains(scancode); }
 void endProgram(int status) { throw counting::ProgramEnded{status}; }
 double randomUnit() { return host().draw; }
 void seedRandom() {}

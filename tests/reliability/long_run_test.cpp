@@ -54,8 +54,8 @@ TEST_P(LongSpaceHold, AMillionRestartsThenFreeRunningStayCheap) {
     // In a held frame the brush's position after the advance is its
     // velocity, so steering raises the velocity until it reaches the centre
     // lines and then holds it there, one step either side.
-    EXPECT_NEAR(state.velocityX, canvasWidth / 2, 0.0015);
-    EXPECT_NEAR(state.velocityY, canvasHeight / 2, 0.0015);
+    EXPECT_NEAR(state.velocityX, canvasWidth / 2.0, 0.0015);
+    EXPECT_NEAR(state.velocityY, canvasHeight / 2.0, 0.0015);
 
     host().heldKeys.clear();
     const long plotsAtRelease = host().plots;

@@ -6,11 +6,13 @@
 // Before Xlib, whose macros (None, Bool, True) clash with it.
 #include <gtest/gtest.h>
 
-#include "field_match.h"
+#include "colour_field.h"
+#include "picture_compare.h"
 #include "platform.h"
-#include "x_client.h"
-#include "x_server.h"
+#include "x_session.h"
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,7 +23,7 @@
 
 namespace {
 
-using namespace reliability;
+using namespace xsession;
 using Clock = std::chrono::steady_clock;
 
 const std::string title = "reliability screen race " + std::to_string(getpid());
@@ -44,18 +46,35 @@ struct Rng {
     int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
 };
 
+// How many pixels differ, and where and how the first of them does.
+struct Difference {
+    long count = 0;
+    std::string first;
+};
+
+Difference compare(const Picture& shown, const Picture& expected) {
+    const auto first = firstMismatch(shown, expected);
+    if (!first) return {};
+    if (shown.width != expected.width || shown.height != expected.height)
+        return {1, "the window is " + std::to_string(shown.width) + " x " + std::to_string(shown.height)};
+    long count = 0;
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i) count += shown.pixels[i] != expected.pixels[i];
+    return {count, describe(*first)};
+}
+
 // What the window must show once passes have caught up: the test's own
 // record of every plot and clear it made.
 struct Mirror {
-    Picture cells = Picture(canvasWidth * canvasHeight, 0);
+    Picture cells{canvasWidth, canvasHeight, std::vector<std::uint32_t>(canvasWidth* canvasHeight, 0)};
 
     void plot(int column, int row, std::uint32_t packed) {
         plotPixel(column, row, packed);
-        if (isOnCanvas(column, row)) cells[static_cast<std::size_t>(row) * canvasWidth + column] = packed & 0xFFFFFF;
+        if (isOnCanvas(column, row))
+            cells.pixels[static_cast<std::size_t>(row) * canvasWidth + column] = packed & 0xFFFFFF;
     }
     void clear() {
         clearScreen();
-        std::fill(cells.begin(), cells.end(), 0);
+        std::fill(cells.pixels.begin(), cells.pixels.end(), 0);
     }
 };
 
@@ -68,9 +87,10 @@ protected:
     }
 
     void SetUp() override {
-        client = connectClient(server().display);
-        window = findWindow(client, title, std::chrono::seconds(10));
-        ASSERT_NE(window, 0u) << "the window titled '" << title << "' did not appear";
+        client = connect(server().display);
+        const auto found = findWindow(client.display, title, std::chrono::seconds(10));
+        ASSERT_TRUE(found) << "the window titled '" << title << "' did not appear";
+        window = *found;
         mirror.clear();
     }
 
@@ -80,7 +100,7 @@ protected:
         const auto deadline = Clock::now() + std::chrono::seconds(2);
         Difference last{-1, "window not readable"};
         while (Clock::now() < deadline) {
-            if (const auto shown = windowPixels(client, window)) {
+            if (const auto shown = readPicture(client.display, window)) {
                 last = compare(*shown, mirror.cells);
                 if (last.count == 0) return;
             }
@@ -89,7 +109,7 @@ protected:
         FAIL() << what << ": " << last.count << " pixels differ from the canvas, first " << last.first;
     }
 
-    XClient client;
+    Connection client;
     Window window = 0;
     Mirror mirror;
     Rng rng{0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(getpid())};
@@ -119,9 +139,9 @@ TEST_F(ScreenRace, PlotsClearsAndKeyQueriesRaceThePassesForSeconds) {
     // Another window mapped over ours and taken away again makes the pass
     // thread repaint everything; keys pressed and released make it write
     // the held states the painter reads.
-    const Window cover =
-        XCreateSimpleWindow(client.get(), DefaultRootWindow(client.get()), 192, 144, 640, 480, 0, 0, 0);
-    const char* keys[] = {"space", "Return", "KP_Enter", "a", "Escape"};
+    Display* display = client.display;
+    const Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 192, 144, 640, 480, 0, 0, 0);
+    const unsigned long keys[] = {XK_space, XK_Return, XK_KP_Enter, XK_a, XK_Escape};
     const auto end = Clock::now() + std::chrono::seconds(3);
     long calls = 0;
     for (int step = 0; Clock::now() < end; ++step) {
@@ -133,17 +153,17 @@ TEST_F(ScreenRace, PlotsClearsAndKeyQueriesRaceThePassesForSeconds) {
             calls += 2134;
         }
         if (step % 2 == 0) {
-            XMapRaised(client.get(), cover);
-            pressKey(client, keys[step / 2 % 5]);
+            XMapRaised(display, cover);
+            setKey(display, keys[step / 2 % 5], true);
         } else {
-            XUnmapWindow(client.get(), cover);
-            releaseKey(client, keys[step / 2 % 5]);
+            XUnmapWindow(display, cover);
+            setKey(display, keys[step / 2 % 5], false);
         }
-        XFlush(client.get());
+        XFlush(display);
     }
-    XUnmapWindow(client.get(), cover);
-    XDestroyWindow(client.get(), cover);
-    XSync(client.get(), False);
+    XUnmapWindow(display, cover);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
     EXPECT_GT(calls, 100000);
     expectWindowShowsMirror("after the race");
 }
@@ -161,13 +181,13 @@ TEST_F(ScreenRace, BackToBackClearsLeaveThePassesTheirTurn) {
     Clock::time_point pressed;
     Clock::time_point released;
     std::thread keys([&pressed, &released] {
-        XClient own = connectClient(server().display);
+        const Connection own = connect(server().display);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         pressed = Clock::now();
-        pressKey(own, "space");
+        setKey(own.display, XK_space, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         released = Clock::now();
-        releaseKey(own, "space");
+        setKey(own.display, XK_space, false);
     });
     std::optional<Clock::time_point> seenHeld;
     std::optional<Clock::time_point> seenReleased;

@@ -9,13 +9,11 @@
 #include "picture_compare.h"
 #include "x_session.h"
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -33,44 +31,6 @@ constexpr long allowedGrowthKiB = 1024;
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "soak: FAILED: %s\n", why.c_str());
     std::exit(1);
-}
-
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-// What a pager or taskbar asks of the window manager; openbox obeys
-// without focus-stealing checks when the source is 2.
-void requestActivation(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
-}
-
-bool hasFocus(Display* display, Window window) {
-    Window focused = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focused, &revert);
-    return focused == window;
-}
-
-bool activate(Display* display, Window window) {
-    const Deadline deadline = deadlineIn(5000ms);
-    while (!hasFocus(display, window) || !isViewable(display, window)) {
-        if (expired(deadline)) return false;
-        requestActivation(display, window);
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
 }
 
 struct Storm {
@@ -126,8 +86,7 @@ struct Storm {
             break;
         }
         case 6: { // minimised, keys pressed meanwhile, restored
-            XIconifyWindow(display, window, DefaultScreen(display));
-            XFlush(display);
+            minimise(display, window);
             std::this_thread::sleep_for(std::chrono::milliseconds(20 + below(100)));
             const unsigned long k = keys[below(3)];
             key(k, true);
