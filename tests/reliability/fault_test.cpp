@@ -118,12 +118,12 @@ protected:
         ASSERT_TRUE(waitForFocus(client.display, window, 5s)) << "the window never got the focus";
     }
 
-    std::optional<Picture> picture() { return readPicture(client.display, window); }
+    std::optional<Picture> picture() const { return readPicture(client.display, window); }
 
     // Restarts go on until a pass samples the release of Space: a picture
     // of the canvas once it has only grown, and grown at all, over half a
     // second.
-    std::optional<Picture> settledPicture() {
+    std::optional<Picture> settledPicture() const {
         std::optional<Picture> settled = picture();
         for (const auto deadline = Clock::now() + 15s; settled && Clock::now() < deadline;) {
             std::optional<Picture> last = settled;

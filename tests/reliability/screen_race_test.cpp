@@ -96,7 +96,7 @@ protected:
 
     // Passes are 10 ms apart; a correct screen catches up within a few of
     // them, a faulty one never does, so the deadline only bounds the wait.
-    void expectWindowShowsMirror(const std::string& what) {
+    void expectWindowShowsMirror(const std::string& what) const {
         const auto deadline = Clock::now() + std::chrono::seconds(2);
         Difference last{-1, "window not readable"};
         while (Clock::now() < deadline) {

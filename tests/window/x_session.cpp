@@ -112,7 +112,7 @@ std::vector<std::string> environmentWithDisplay(const std::optional<std::string>
     for (char** entry = environ; *entry != nullptr; ++entry)
         if (!replaced(*entry)) result.emplace_back(*entry);
     if (display) result.push_back("DISPLAY=" + *display);
-    for (const auto& [name, value] : extra) result.push_back(name + '=' + value);
+    for (const auto& [name, value] : extra) result.push_back(std::string(name).append("=").append(value));
     return result;
 }
 
@@ -226,7 +226,7 @@ XServer startXServer(XServerOptions options) {
             "/usr/bin/Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
         if (!options.authFile.empty()) {
             arguments.emplace_back("-auth");
-            arguments.push_back(options.authFile);
+            arguments.emplace_back(options.authFile);
         }
         result.server = spawn(arguments, environmentWithDisplay(std::nullopt), fds[1], childFd);
         close(fds[1]);

@@ -52,8 +52,8 @@ void killProcess(Process& process);
 std::string capturedStderr(const Process& process);
 
 struct XServerOptions {
-    bool windowManager = false; // also run openbox, for decorations and minimising
-    std::string authFile{};     // if set, only clients with a cookie from this file may connect
+    bool windowManager = false;  // also run openbox, for decorations and minimising
+    std::string_view authFile{}; // if set, only clients with a cookie from this file may connect
 };
 
 struct XServer {
