@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -24,6 +25,8 @@ struct RefusedCase {
     const char* name;
     enum { noDisplay, noServer, wrongCookie } kind;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class DisplayRefused : public testing::TestWithParam<RefusedCase> {};
 
@@ -106,6 +109,8 @@ struct InactiveCase {
     bool minimised; // otherwise the focus goes to another window
 };
 
+void PrintTo(const InactiveCase& c, std::ostream* out) { *out << c.name; }
+
 class InactiveWindow : public testing::TestWithParam<InactiveCase> {
 protected:
     void SetUp() override {
@@ -121,8 +126,9 @@ protected:
     std::optional<Picture> picture() const { return readPicture(client.display, window); }
 
     // Restarts go on until a pass samples the release of Space: a picture
-    // of the canvas once it has only grown, and grown at all, over half a
-    // second.
+    // of the canvas once nothing lit has gone from it over half a second.
+    // After a long hold the brush may swing wholly off the canvas, which
+    // then stays as it is.
     std::optional<Picture> settledPicture() const {
         std::optional<Picture> settled = picture();
         for (const auto deadline = Clock::now() + 15s; settled && Clock::now() < deadline;) {
@@ -136,9 +142,8 @@ protected:
                 last = next;
                 if (!grewOnly) break;
             }
-            const bool grew = litCount(*last) > litCount(*settled);
             settled = last;
-            if (steps == 5 && grew) return settled;
+            if (steps == 5) return settled;
         }
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -35,6 +36,8 @@ struct HoldCase {
     double draw; // every random draw: 0 gives brush size 0, just under 1 size 5
     int brushSize;
 };
+
+void PrintTo(const HoldCase& c, std::ostream* out) { *out << c.name; }
 
 class LongSpaceHold : public testing::TestWithParam<HoldCase> {
 protected:
@@ -77,6 +80,8 @@ struct ExtremeCase {
     double position;
     double velocity;
 };
+
+void PrintTo(const ExtremeCase& c, std::ostream* out) { *out << c.name; }
 
 class ExtremeBrush : public testing::TestWithParam<ExtremeCase> {
 protected:

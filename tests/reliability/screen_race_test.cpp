@@ -171,12 +171,8 @@ TEST_F(ScreenRace, PlotsClearsAndKeyQueriesRaceThePassesForSeconds) {
 // A held Space clears the canvas in every frame, back to back. The passes
 // must still get their turn: a pass that cannot copy cannot sample the
 // keyboard either, and the painter would go on restarting long after Space
-// was let go. 500 ms is fifty passes.
-//
-// Disabled until clears stop starving the passes: the clearing mutex is
-// free only for an instant between two clears, and the pass waiting on it
-// rarely wins it (seen: releases noticed 300 ms late, a press not noticed
-// in 5 s). Run with --gtest_also_run_disabled_tests.
+// was let go. 500 ms is fifty passes. (Before a clear yielded to a waiting
+// pass, releases were noticed 300 ms late, and once a press not in 5 s.)
 TEST_F(ScreenRace, BackToBackClearsLeaveThePassesTheirTurn) {
     Clock::time_point pressed;
     Clock::time_point released;

@@ -2,6 +2,7 @@
 #include "program_session.h"
 
 #include <algorithm>
+#include <ostream>
 
 using namespace xsession;
 
@@ -11,6 +12,8 @@ struct MissingDisplay {
     const char* name;
     bool setDisplay; // to a number where no server listens; unset otherwise
 };
+
+void PrintTo(const MissingDisplay& c, std::ostream* out) { *out << c.name; }
 
 class NoDisplay : public testing::TestWithParam<MissingDisplay> {};
 

@@ -5,6 +5,7 @@
 #include "picture_compare.h"
 
 #include <iostream>
+#include <ostream>
 #include <thread>
 
 using namespace xsession;
@@ -84,6 +85,8 @@ struct EnterKey {
     const char* name;
     unsigned long keysym;
 };
+
+void PrintTo(const EnterKey& c, std::ostream* out) { *out << c.name; }
 
 class HeldEnter : public testing::TestWithParam<EnterKey> {};
 
