@@ -71,6 +71,17 @@ std::string oneLine(const std::string& printed) {
     return line.empty() ? line : " (" + line + ")";
 }
 
+// Takes the window's current surface, which a size change replaces, and
+// has the next pass paint all of it.
+bool useWindowSurface() {
+    screen.surface = SDL_GetWindowSurface(screen.window);
+    if (screen.surface == nullptr) return false;
+    if (screen.surface->format->format != SDL_PIXELFORMAT_RGB888)
+        screen.staging.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
+    markAllRowsChanged(screen.canvas);
+    return true;
+}
+
 std::string openWindow() {
     XSetIOErrorHandler(displayLost);
     SDL_SetMainReady();
@@ -86,11 +97,7 @@ std::string openWindow() {
                                      screenHeight, SDL_WINDOW_SHOWN);
     if (screen.window == nullptr) return sdlFailure("cannot create the window");
     SDL_RaiseWindow(screen.window);
-    screen.surface = SDL_GetWindowSurface(screen.window);
-    if (screen.surface == nullptr) return sdlFailure("cannot reach the window's pixels");
-    if (screen.surface->format->format != SDL_PIXELFORMAT_RGB888)
-        screen.staging.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
-    markAllRowsChanged(screen.canvas);
+    if (!useWindowSurface()) return sdlFailure("cannot reach the window's pixels");
     return {};
 }
 
@@ -109,8 +116,7 @@ bool handleEvents() {
         if (event.type != SDL_WINDOWEVENT) continue;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            screen.surface = SDL_GetWindowSurface(screen.window);
-            markAllRowsChanged(screen.canvas);
+            useWindowSurface();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
