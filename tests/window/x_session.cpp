@@ -222,8 +222,9 @@ XServer startXServer(XServerOptions options) {
     constexpr int childFd = 3;
     XServer result;
     try {
-        std::vector<std::string> arguments{
-            "/usr/bin/Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        std::vector<std::string> arguments{"/usr/bin/Xvfb", "-displayfd", std::to_string(childFd),
+                                           "-screen",       "0",          "1024x768x" + std::to_string(options.depth),
+                                           "-nolisten",     "tcp"};
         if (!options.authFile.empty()) {
             arguments.emplace_back("-auth");
             arguments.emplace_back(options.authFile);

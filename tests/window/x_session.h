@@ -53,11 +53,12 @@ std::string capturedStderr(const Process& process);
 
 struct XServerOptions {
     bool windowManager = false;  // also run openbox, for decorations and minimising
+    int depth = 24;              // bits per pixel of the screen: 24, or 16 to test converting
     std::string_view authFile{}; // if set, only clients with a cookie from this file may connect
 };
 
 struct XServer {
-    Process server;        // Xvfb, 1024 x 768 x 24, on a number it picks itself
+    Process server;        // Xvfb, 1024 x 768, on a number it picks itself
     Process windowManager; // pid -1 without one
     std::string display;   // ":N"
 };
