@@ -34,6 +34,13 @@ ScaledTerms scaledTerms(int column, int row) {
     return {(t + std::cos(rowAngle)) * 255.0L, (std::sin(rowAngle) + t) * 255.0L};
 }
 
+// floor by way of the current rounding mode: the library's floor switches
+// the x87 control word twice per call, which made building the tables slow.
+long double wholePart(long double value) {
+    const long double nearest = std::rint(value);
+    return nearest > value ? nearest - 1.0L : nearest;
+}
+
 // For an integer offset o and a scaled term s = n + f (n whole, 0 <= f < 1),
 // round((o + s) / 2) is integer work once f is known to be either exactly 0
 // or safely inside (0, 1):
@@ -43,13 +50,6 @@ ScaledTerms scaledTerms(int column, int row) {
 // "Safely" leaves room for the one rounding of the sum o + s: its last bit
 // weighs at most 2^-53 for sums below 1024, far under the margin. Terms
 // closer to a whole number than the margin are rare and take the formula.
-// floor by way of the current rounding mode: the library's floor switches
-// the x87 control word twice per call, which made building the tables slow.
-long double wholePart(long double value) {
-    const long double nearest = std::rint(value);
-    return nearest > value ? nearest - 1.0L : nearest;
-}
-
 enum TermKind : std::uint8_t { inside = 0, onWhole = 1, nearWhole = 2 };
 
 TermKind kindOf(long double scaled, long double whole) {
