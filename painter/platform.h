@@ -2,7 +2,7 @@
 // canvas and keyboard state, a random source and a clock.
 //
 // They are plain free functions chosen at link time: the program links the
-// SDL adapter in screen/, the tests link a scripted fake. None of them
+// X11 backend in screen/x11/, the tests link a scripted fake. None of them
 // reports a failure to the painter.
 #pragma once
 
