@@ -19,8 +19,6 @@ using namespace xsession;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string caption = "Morvek Sablethorn \"Ombrelquazit\"";
-
 struct RefusedCase {
     const char* name;
     enum { noDisplay, noServer, wrongCookie } kind;
@@ -71,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DisplayRefused,
                          [](const auto& info) { return std::string(info.param.name); });
 
 Window waitForProgramWindow(const Connection& client, const Process& program) {
-    const auto window = findWindow(client.display, caption, 10s);
+    const auto window = findWindow(client.display, programCaption, patience);
     EXPECT_TRUE(window) << "no window appeared; stderr: " << capturedStderr(program);
     return window.value_or(0);
 }

@@ -14,11 +14,6 @@
 
 namespace xsession {
 
-inline constexpr char programCaption[] = "Morvek Sablethorn \"Ombrelquazit\"";
-
-// Generous enough for a loaded two-core machine and sanitizer builds.
-inline constexpr Milliseconds patience{10000};
-
 // Members are torn down in reverse: the program is killed before the
 // connection closes and the server goes.
 struct ProgramSession {
