@@ -77,7 +77,7 @@ struct Storm {
         case 5: { // focus away with a key held, then back
             const unsigned long k = keys[below(3)];
             key(k, true);
-            giveFocus(display, other, 2000ms);
+            if (!giveFocus(display, other, 2000ms)) fail("another window could not take the focus");
             std::this_thread::sleep_for(std::chrono::milliseconds(below(100)));
             key(k, false);
             if (!activate(display, window)) fail("the window did not take the focus back");
