@@ -59,6 +59,9 @@ TEST_P(DisplayRefused, OneLineOnStderrAndStatusOneAtOnce) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "stderr was:\n" << text;
     EXPECT_EQ(text.back(), '\n') << "stderr was:\n" << text;
     EXPECT_NE(text.find("ombrelquazit"), std::string::npos) << "stderr was:\n" << text;
+    EXPECT_TRUE(text.find("window") != std::string::npos || text.find("display") != std::string::npos)
+        << "the message does not say what failed:\n"
+        << text;
     RecordProperty("elapsed_ms", static_cast<int>(elapsed.count()));
 }
 
