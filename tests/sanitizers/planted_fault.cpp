@@ -7,9 +7,8 @@
 
 namespace {
 
-int shared = 0;
-
-// Opaque to the optimiser, so that neither fault is folded away.
+// Opaque to the optimiser, so that no fault is folded away.
+volatile int shared = 0;
 volatile int big = INT_MAX;
 
 } // namespace
