@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StampCase{-3.2, -1, 5, square(0, 2, 0, 4), "partly off the top left"},
                     StampCase{-6.6, 0, 5, {}, "wholly left of the canvas"},
                     StampCase{639.5, 479.5, 0, {}, "rounds to the edge's neighbour"},
-                    StampCase{-1e12, -1e12, 5, {}, "far away"},
-                    StampCase{1e300, 0, 5, {}, "beyond the integer range"}, StampCase{NAN, 0, 5, {}, "not a number"}));
+                    StampCase{-1e12, -1e12, 5, {}, "far away"}, StampCase{1e300, 0, 5, {}, "beyond the integer range"},
+                    StampCase{NAN, 0, 5, {}, "not a number"}));
 
 struct SteerCase {
     double x;

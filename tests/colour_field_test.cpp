@@ -39,12 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{320, 240, {128, 128, 128}, 0x00F6C380, "centre"},
                     FieldCase{5, 7, {0, 0, 77}, fieldColourByFormula(5, 7, {0, 0, 0}) | 77, "blue passes through"},
                     // Off the canvas, where the brush can ask but nothing is shown.
-                    FieldCase{1005, 0, {0, 0, 0}, 0x05E56400,
-                              "just before the tangent's pole red is 263652 and green 263524, shifted out of range"},
-                    FieldCase{-2006514619, 0, {0, 0, 7}, 0xFFFFFF07,
-                              "a tangent of +9.7e7 saturates both channels at the largest 32-bit integer"},
-                    FieldCase{-2074881707, 0, {0, 0, 7}, 0x00000007,
-                              "a tangent of -2.9e8 saturates both channels at the smallest 32-bit integer"}));
+                    FieldCase{1005, 0, {0, 0, 0}, 0x05E56400, "before the pole: red 263652, green 263524"},
+                    FieldCase{-2006514619, 0, {0, 0, 7}, 0xFFFFFF07, "tangent +9.7e7: both saturate at INT32_MAX"},
+                    FieldCase{-2074881707, 0, {0, 0, 7}, 0x00000007, "tangent -2.9e8: both saturate at INT32_MIN"}));
 
 // Off the canvas nothing is shown, but the brush can ask for any position;
 // the answer must be defined (UBSan checks the conversions).

@@ -58,7 +58,6 @@ struct Passes {
     }
 };
 
-
 // The shown copy is being written by the pass thread all the time; it is
 // read only between catchUp and the next plot, when no row is marked.
 long differences(const Passes& passes, const std::vector<std::uint32_t>& expected, std::string& first) {

@@ -38,7 +38,6 @@ XServer& server() {
 
 int below(std::mt19937& rng, int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(rng); }
 
-
 // How many pixels differ, and where and how the first of them does.
 struct Difference {
     long count = 0;
@@ -237,7 +236,8 @@ TEST_F(ScreenRace, WindowShowsExactlyTheCanvasAfterEveryBurst) {
                 const int top = below(rng, canvasHeight + 10) - 5;
                 const int size = below(rng, 6);
                 for (int column = left; column <= left + size; ++column)
-                    for (int row = top; row <= top + size; ++row) mirror.plot(column, row, base ^ static_cast<std::uint32_t>(rng()));
+                    for (int row = top; row <= top + size; ++row)
+                        mirror.plot(column, row, base ^ static_cast<std::uint32_t>(rng()));
             } while (Clock::now() < stop);
             break;
         default:

@@ -52,17 +52,18 @@ TEST(ShownColour, CutsEachChannelToTheBitsTheScreenKeeps) {
 
 // The ends of each range, the tie cases at (0, 0) and a few in between, on
 // a full-colour screen and on a 16-bit one.
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, OffsetsFromPicture,
-    testing::Combine(testing::Values(ColourOffsets{0, 0, 0}, ColourOffsets{255, 255, 255}, ColourOffsets{2, 1, 0},
-                                     ColourOffsets{128, 128, 128}, ColourOffsets{0, 255, 17},
-                                     ColourOffsets{255, 0, 200}, ColourOffsets{77, 154, 3}),
-                     testing::Values(ScreenChannels{}, sixteenBitChannels)),
-    [](const testing::TestParamInfo<OracleCase>& info) {
-        const ColourOffsets offsets = std::get<0>(info.param);
-        return "r" + std::to_string(offsets.redOffset) + "g" + std::to_string(offsets.greenOffset) + "b" +
-               std::to_string(offsets.blueValue) + (std::get<1>(info.param).green == 8 ? "" : "_16bit");
-    });
+INSTANTIATE_TEST_SUITE_P(Offsets, OffsetsFromPicture,
+                         testing::Combine(testing::Values(ColourOffsets{0, 0, 0}, ColourOffsets{255, 255, 255},
+                                                          ColourOffsets{2, 1, 0}, ColourOffsets{128, 128, 128},
+                                                          ColourOffsets{0, 255, 17}, ColourOffsets{255, 0, 200},
+                                                          ColourOffsets{77, 154, 3}),
+                                          testing::Values(ScreenChannels{}, sixteenBitChannels)),
+                         [](const testing::TestParamInfo<OracleCase>& info) {
+                             const ColourOffsets offsets = std::get<0>(info.param);
+                             return "r" + std::to_string(offsets.redOffset) + "g" +
+                                    std::to_string(offsets.greenOffset) + "b" + std::to_string(offsets.blueValue) +
+                                    (std::get<1>(info.param).green == 8 ? "" : "_16bit");
+                         });
 
 TEST(LitPixelsAsField, KeepsBlackAndReplacesLitPixelsWithTheField) {
     const ColourOffsets offsets{0, 0, 0};
