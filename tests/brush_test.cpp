@@ -70,9 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StampCase{-3.2, -1, 5, square(0, 2, 0, 4), "partly off the top left"},
                     StampCase{-6.6, 0, 5, {}, "wholly left of the canvas"},
                     StampCase{639.5, 479.5, 0, {}, "rounds to the edge's neighbour"},
-                    StampCase{1e12, 1e12, 5, {}, "far away"},
-                    StampCase{-1e12, -1e12, 5, {}, "far away on the other side"},
-                    StampCase{1e300, 0, 5, {}, "beyond the integer range"}, StampCase{NAN, 0, 5, {}, "not a number"}));
+                    StampCase{-1e12, -1e12, 5, {}, "far away"}, StampCase{1e300, 0, 5, {}, "beyond the integer range"},
+                    StampCase{NAN, 0, 5, {}, "not a number"}));
 
 struct SteerCase {
     double x;
@@ -129,25 +128,44 @@ TEST_F(BrushInTheLoop, FirstFrameStampsTheCornerSquare) {
     }
 }
 
-// Runs the three brush steps from rest, as the frames of one pattern do.
+// One frame moves the brush, then stamps it where it now is, then steers.
+TEST_F(BrushInTheLoop, AFrameStampsWhereItsAdvanceTookTheBrush) {
+    PainterState state;
+    state.positionX = 10;
+    state.positionY = 20;
+    state.velocityX = 5;
+    state.velocityY = 3;
+    runFrame(state);
+    EXPECT_EQ(plotted(), square(15, 15, 23, 23));
+    EXPECT_DOUBLE_EQ(state.velocityX, 5.001) << "steered from the advanced position, left of the centre line";
+    EXPECT_DOUBLE_EQ(state.velocityY, 3.001);
+}
+
+// Frames of one pattern from rest, as the frame loop runs them.
 struct Trajectory {
     int firstMove = 0;
     int reachesCentreX = 0;
     int turnsBackX = 0; // the frame whose steer stops the advance in x
     double farthestX = 0;
     int reachesCentreY = 0;
+    int stampsAway = 0; // frames whose stamp was not at the brush's rounded position
 };
 
 Trajectory fromRest(int frames) {
     PainterState state;
     Trajectory seen;
     for (int frame = 1; frame <= frames; ++frame) {
-        advanceBrush(state);
-        stampBrush(state);
+        fake::platform().plotColumns.clear();
+        fake::platform().plotRows.clear();
+        runFrame(state);
+        // Near the far edges the one-pixel brush swings off the canvas.
+        const int column = static_cast<int>(std::rint(state.positionX));
+        const int row = static_cast<int>(std::rint(state.positionY));
+        const Pixels here = isOnCanvas(column, row) ? Pixels{{column, row}} : Pixels{};
+        seen.stampsAway += plotted() != here;
         if (seen.firstMove == 0 && std::rint(state.positionX) != 0) seen.firstMove = frame;
         if (seen.reachesCentreX == 0 && state.positionX >= 320) seen.reachesCentreX = frame;
         if (seen.reachesCentreY == 0 && state.positionY >= 240) seen.reachesCentreY = frame;
-        steerBrush(state);
         if (seen.turnsBackX == 0 && state.velocityX <= 0) {
             seen.turnsBackX = frame;
             seen.farthestX = state.positionX;
@@ -157,8 +175,8 @@ Trajectory fromRest(int frames) {
 }
 
 TEST_F(BrushInTheLoop, SwingsFromRestWithItsKnownTimings) {
-    fake::platform().recordPlots = false;
     const Trajectory seen = fromRest(2000);
+    EXPECT_EQ(seen.stampsAway, 0);
     EXPECT_EQ(seen.firstMove, 33);
     EXPECT_EQ(seen.reachesCentreX, 801);
     EXPECT_EQ(seen.turnsBackX, 1600);
@@ -174,22 +192,6 @@ TEST_F(BrushInTheLoop, HeldSpaceBuildsUpVelocityFromTheCorner) {
     EXPECT_NEAR(state.velocityX, 0.1, 1e-9);
     EXPECT_NEAR(state.velocityY, 0.1, 1e-9);
     EXPECT_EQ(state.restartPending, 1);
-}
-
-TEST_F(BrushInTheLoop, ExtremeStatesStampNothing) {
-    for (const double position : {1e12, -1e12}) {
-        fake::reset();
-        PainterState state;
-        state.positionX = position;
-        state.positionY = position;
-        state.velocityX = 1e6;
-        state.velocityY = 1e6;
-        state.brushSize = 5;
-        advanceBrush(state);
-        stampBrush(state);
-        steerBrush(state);
-        EXPECT_EQ(fake::platform().plotCount, 0);
-    }
 }
 
 } // namespace

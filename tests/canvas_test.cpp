@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -105,8 +106,33 @@ TEST_F(CanvasTest, ClearReachesCellsPlottedAfterAnEarlierClear) {
     EXPECT_EQ(canvas->cells[cellIndex(600, 400)].load(), 0u);
 }
 
-// A painter that clears in every frame (Space held) must not keep the
-// passes out: each pass waits for at most the clear in progress.
+// A painter that clears in every frame (Space held) would take the lock
+// back before a waiting pass wakes up. A pass that has said it is waiting
+// therefore goes first: no clear completes until it has had its turn.
+TEST_F(CanvasTest, NoClearCompletesWhileAPassIsWaiting) {
+    canvas->passWaiting.store(true);
+    std::atomic<bool> stop{false};
+    std::atomic<int> clears{0};
+    std::thread painter([&] {
+        while (!stop.load()) {
+            clearCanvas(*canvas);
+            clears.fetch_add(1);
+        }
+    });
+    // Back-to-back clears take microseconds each; 100 ms would see thousands.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int clearsWhileWaiting = clears.load();
+    canvas->passWaiting.store(false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (clears.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    stop.store(true);
+    painter.join();
+    EXPECT_EQ(clearsWhileWaiting, 0);
+    EXPECT_GT(clears.load(), 0) << "the clears did not resume once no pass was waiting";
+}
+
+// The same with a real pass thread: each pass waits for at most the clear
+// in progress.
 TEST_F(CanvasTest, PassesKeepTheirTurnWhileThePainterClearsNonStop) {
     constexpr int clears = 1000;
     std::atomic<bool> painting{true};

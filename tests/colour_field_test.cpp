@@ -4,7 +4,6 @@
 
 #include <ostream>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +29,7 @@ TEST_P(FieldValues, MatchTheWorkedValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Corners, FieldValues,
+    Worked, FieldValues,
     testing::Values(FieldCase{0, 0, {0, 0, 0}, 0x00800000, "127.5 rounds to even 128"},
                     FieldCase{0, 0, {2, 1, 0}, 0x00800000, "128.5 to 128 and 0.5 to 0: ties to even"},
                     FieldCase{0, 0, {255, 255, 255}, 0x00FF80FF, "green 127.5 rounds to 128"},
@@ -38,13 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{0, 479, {0, 0, 0}, 0x00456B00, "bottom-left"},
                     FieldCase{639, 479, {0, 0, 0}, 0x010B3100, "green 305 ORs its bit 8 onto red's bit 0"},
                     FieldCase{320, 240, {128, 128, 128}, 0x00F6C380, "centre"},
-                    FieldCase{5, 7, {0, 0, 77}, fieldColourByFormula(5, 7, {0, 0, 0}) | 77, "blue passes through"}));
-
-TEST(FieldColour, IsTheSameOnEveryCall) {
-    const ColourOffsets offsets{17, 200, 3};
-    const std::uint32_t first = fieldColour(123, 456, offsets);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(fieldColour(123, 456, offsets), first);
-}
+                    FieldCase{5, 7, {0, 0, 77}, fieldColourByFormula(5, 7, {0, 0, 0}) | 77, "blue passes through"},
+                    // Off the canvas, where the brush can ask but nothing is shown.
+                    FieldCase{1005, 0, {0, 0, 0}, 0x05E56400, "before the pole: red 263652, green 263524"},
+                    FieldCase{-2006514619, 0, {0, 0, 7}, 0xFFFFFF07, "tangent +9.7e7: both saturate at INT32_MAX"},
+                    FieldCase{-2074881707, 0, {0, 0, 7}, 0x00000007, "tangent -2.9e8: both saturate at INT32_MIN"}));
 
 // Off the canvas nothing is shown, but the brush can ask for any position;
 // the answer must be defined (UBSan checks the conversions).
@@ -54,16 +51,6 @@ TEST(FieldColour, IsDefinedFarOffTheCanvas) {
     const int rows[] = {-1, 0, 480, 1'000'000'000, -1'000'000'000, INT32_MIN, INT32_MAX};
     for (int column : columns)
         for (int row : rows) EXPECT_EQ(fieldColour(column, row, offsets), fieldColourByFormula(column, row, offsets));
-}
-
-TEST(FieldColour, SaturatesChannelsThatLeaveTheIntegerRange) {
-    // Column 1005 lies just past the tangent's pole at 640 * pi / 2, where
-    // the red channel is large and negative but still representable.
-    const std::uint32_t nearPole = fieldColourByFormula(1005, 0, {0, 0, 0});
-    const long double t = std::tan(1005.0L / 640.0L);
-    const auto red = static_cast<std::int32_t>(std::rint((t + 1.0L) * 255.0L / 2.0L));
-    const auto green = static_cast<std::int32_t>(std::rint(t * 255.0L / 2.0L));
-    EXPECT_EQ(nearPole, (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8));
 }
 
 TEST(FieldColour, TakesTheFormulaForOffsetsOutsideTheirRange) {

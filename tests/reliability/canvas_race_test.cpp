@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -57,16 +58,6 @@ struct Passes {
     }
 };
 
-struct Rng {
-    std::uint64_t state = 0x2545F4914F6CDD1Dull;
-    std::uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 11);
-    }
-};
-
 // The shown copy is being written by the pass thread all the time; it is
 // read only between catchUp and the next plot, when no row is marked.
 long differences(const Passes& passes, const std::vector<std::uint32_t>& expected, std::string& first) {
@@ -84,17 +75,17 @@ long differences(const Passes& passes, const std::vector<std::uint32_t>& expecte
 
 TEST(CanvasRace, BackToBackPassesNeverLoseAPlotOrSeeHalfAClear) {
     Passes passes;
-    Rng rng;
+    std::mt19937 rng;
     std::vector<std::uint32_t> expected(screenWidth * screenHeight, 0);
     clearCanvas(*passes.canvas);
     const auto end = Clock::now() + std::chrono::seconds(2);
     int rounds = 0;
     for (; Clock::now() < end || rounds < 200; ++rounds) {
-        const std::uint32_t base = rng.next();
+        const std::uint32_t base = rng();
         const int kind = rounds % 3;
         if (kind == 0) {
             // Column-major sweeps, ending at a different place each round.
-            const int last = static_cast<int>(rng.next() % (screenWidth * screenHeight));
+            const int last = static_cast<int>(rng() % (screenWidth * screenHeight));
             for (int i = 0; i <= last; ++i) {
                 const int column = i / screenHeight;
                 const int row = i % screenHeight;
@@ -110,7 +101,7 @@ TEST(CanvasRace, BackToBackPassesNeverLoseAPlotOrSeeHalfAClear) {
             std::fill(expected.begin(), expected.end(), 0);
         } else {
             // One row hammered, so a pass is often inside that very row.
-            const int row = static_cast<int>(rng.next() % screenHeight);
+            const int row = static_cast<int>(rng() % screenHeight);
             for (int n = 0; n < 20000; ++n) {
                 const int column = n % screenWidth;
                 const std::uint32_t value = base ^ static_cast<std::uint32_t>(n);
@@ -132,7 +123,7 @@ TEST(CanvasRace, BackToBackPassesNeverLoseAPlotOrSeeHalfAClear) {
 // often as possible.
 TEST(CanvasRace, BackToBackPassesNeverLoseTheLastPlotInARow) {
     Passes passes;
-    Rng rng;
+    std::mt19937 rng;
     const auto end = Clock::now() + std::chrono::seconds(2);
     long rounds = 0;
     for (; Clock::now() < end || rounds < 1000; ++rounds) {
@@ -142,8 +133,8 @@ TEST(CanvasRace, BackToBackPassesNeverLoseTheLastPlotInARow) {
             std::uint32_t value;
         } plots[8];
         for (auto& plot : plots) {
-            plot = {static_cast<int>(rng.next() % screenWidth), static_cast<int>(rng.next() % screenHeight),
-                    rng.next() & 0xFFFFFF};
+            plot = {static_cast<int>(rng() % screenWidth), static_cast<int>(rng() % screenHeight),
+                    static_cast<std::uint32_t>(rng() & 0xFFFFFF)};
             plotCell(*passes.canvas, plot.column, plot.row, plot.value);
         }
         ASSERT_TRUE(passes.catchUp()) << "the pass thread stopped making progress";

@@ -19,8 +19,6 @@ using namespace xsession;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string caption = "Morvek Sablethorn \"Ombrelquazit\"";
-
 struct RefusedCase {
     const char* name;
     enum { noDisplay, noServer, wrongCookie } kind;
@@ -61,6 +59,9 @@ TEST_P(DisplayRefused, OneLineOnStderrAndStatusOneAtOnce) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "stderr was:\n" << text;
     EXPECT_EQ(text.back(), '\n') << "stderr was:\n" << text;
     EXPECT_NE(text.find("ombrelquazit"), std::string::npos) << "stderr was:\n" << text;
+    EXPECT_TRUE(text.find("window") != std::string::npos || text.find("display") != std::string::npos)
+        << "the message does not say what failed:\n"
+        << text;
     RecordProperty("elapsed_ms", static_cast<int>(elapsed.count()));
 }
 
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DisplayRefused,
                          [](const auto& info) { return std::string(info.param.name); });
 
 Window waitForProgramWindow(const Connection& client, const Process& program) {
-    const auto window = findWindow(client.display, caption, 10s);
+    const auto window = findWindow(client.display, programCaption, patience);
     EXPECT_TRUE(window) << "no window appeared; stderr: " << capturedStderr(program);
     return window.value_or(0);
 }

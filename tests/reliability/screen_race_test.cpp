@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <thread>
 
 namespace {
@@ -35,16 +36,7 @@ XServer& server() {
     return instance;
 }
 
-struct Rng {
-    std::uint64_t state;
-    std::uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::uint32_t>(state >> 11);
-    }
-    int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
-};
+int below(std::mt19937& rng, int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(rng); }
 
 // How many pixels differ, and where and how the first of them does.
 struct Difference {
@@ -112,18 +104,18 @@ protected:
     Connection client;
     Window window = 0;
     Mirror mirror;
-    Rng rng{0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(getpid())};
+    std::mt19937 rng{static_cast<std::uint32_t>(getpid())};
 };
 
 // Plots anywhere, with extreme and off-canvas coordinates mixed in.
-void plotBurst(Mirror& mirror, Rng& rng, int count) {
+void plotBurst(Mirror& mirror, std::mt19937& rng, int count) {
     static constexpr int extremes[] = {INT_MIN, -1, 640, 480, INT_MAX};
     for (int i = 0; i < count; ++i) {
         if (i % 97 == 0) {
-            mirror.plot(extremes[rng.below(5)], extremes[rng.below(5)], rng.next());
+            mirror.plot(extremes[below(rng, 5)], extremes[below(rng, 5)], static_cast<std::uint32_t>(rng()));
             continue;
         }
-        mirror.plot(rng.below(canvasWidth), rng.below(canvasHeight), rng.next());
+        mirror.plot(below(rng, canvasWidth), below(rng, canvasHeight), static_cast<std::uint32_t>(rng()));
     }
 }
 
@@ -149,7 +141,7 @@ TEST_F(ScreenRace, PlotsClearsAndKeyQueriesRaceThePassesForSeconds) {
         while (Clock::now() < burstEnd) {
             plotBurst(mirror, rng, 2000);
             anyKeyHeld();
-            if (rng.below(50) == 0) mirror.clear();
+            if (below(rng, 50) == 0) mirror.clear();
             calls += 2134;
         }
         if (step % 2 == 0) {
@@ -218,8 +210,8 @@ TEST_F(ScreenRace, WindowShowsExactlyTheCanvasAfterEveryBurst) {
     const auto end = Clock::now() + std::chrono::seconds(4);
     for (int round = 0; Clock::now() < end || round < 4 * kindCount; ++round) {
         const Kind kind = static_cast<Kind>(round % kindCount);
-        const auto stop = Clock::now() + std::chrono::microseconds(rng.below(15000));
-        const std::uint32_t base = rng.next();
+        const auto stop = Clock::now() + std::chrono::microseconds(below(rng, 15000));
+        const std::uint32_t base = static_cast<std::uint32_t>(rng());
         switch (kind) {
         case sweep:
             // Column by column over the whole canvas, as a whole-field paint
@@ -231,7 +223,7 @@ TEST_F(ScreenRace, WindowShowsExactlyTheCanvasAfterEveryBurst) {
         case clearThenSparse:
             plotBurst(mirror, rng, 20000);
             mirror.clear();
-            plotBurst(mirror, rng, rng.below(50));
+            plotBurst(mirror, rng, below(rng, 50));
             break;
         case fillThenClear:
             while (Clock::now() < stop) plotBurst(mirror, rng, 5000);
@@ -240,11 +232,12 @@ TEST_F(ScreenRace, WindowShowsExactlyTheCanvasAfterEveryBurst) {
         case squares:
             // Brush-sized stamps, partly off the canvas at the edges.
             do {
-                const int left = rng.below(canvasWidth + 10) - 5;
-                const int top = rng.below(canvasHeight + 10) - 5;
-                const int size = rng.below(6);
+                const int left = below(rng, canvasWidth + 10) - 5;
+                const int top = below(rng, canvasHeight + 10) - 5;
+                const int size = below(rng, 6);
                 for (int column = left; column <= left + size; ++column)
-                    for (int row = top; row <= top + size; ++row) mirror.plot(column, row, base ^ rng.next());
+                    for (int row = top; row <= top + size; ++row)
+                        mirror.plot(column, row, base ^ static_cast<std::uint32_t>(rng()));
             } while (Clock::now() < stop);
             break;
         default:

@@ -24,7 +24,6 @@ using namespace xsession;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string caption = "Morvek Sablethorn \"Ombrelquazit\"";
 constexpr long warmUpSeconds = 5;
 constexpr long allowedGrowthKiB = 1024;
 
@@ -78,7 +77,7 @@ struct Storm {
         case 5: { // focus away with a key held, then back
             const unsigned long k = keys[below(3)];
             key(k, true);
-            giveFocus(display, other, 2000ms);
+            if (!giveFocus(display, other, 2000ms)) fail("another window could not take the focus");
             std::this_thread::sleep_for(std::chrono::milliseconds(below(100)));
             key(k, false);
             if (!activate(display, window)) fail("the window did not take the focus back");
@@ -118,8 +117,8 @@ int main(int argc, char** argv) {
     Process program = startProgram(OMBRELQUAZIT_PROGRAM, server.display);
     Connection connection = connect(server.display);
     Display* display = connection.display;
-    const auto found = findWindow(display, caption, 10000ms);
-    if (!found || !waitUntilViewable(display, *found, 10000ms)) fail("the program's window did not appear");
+    const auto found = findWindow(display, programCaption, patience);
+    if (!found || !waitUntilViewable(display, *found, patience)) fail("the program's window did not appear");
     const Window other = createFocusWindow(display);
     if (!activate(display, *found)) fail("the window never got the focus");
 

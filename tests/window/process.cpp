@@ -98,10 +98,21 @@ Process::Process(Process&& other) noexcept
     : pid(std::exchange(other.pid, -1)), status(std::exchange(other.status, std::nullopt)),
       stderrPath(std::exchange(other.stderrPath, {})) {}
 
+namespace {
+
+// Called from noexcept members: a file that cannot be removed is left behind.
+void removeStderrFile(const std::string& path) noexcept {
+    if (path.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+} // namespace
+
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
         killProcess(*this);
-        if (!stderrPath.empty()) std::filesystem::remove(stderrPath);
+        removeStderrFile(stderrPath);
         pid = std::exchange(other.pid, -1);
         status = std::exchange(other.status, std::nullopt);
         stderrPath = std::exchange(other.stderrPath, {});
@@ -111,10 +122,7 @@ Process& Process::operator=(Process&& other) noexcept {
 
 Process::~Process() {
     killProcess(*this);
-    if (!stderrPath.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(stderrPath, ignored);
-    }
+    removeStderrFile(stderrPath);
 }
 
 std::optional<int> waitForExit(Process& process, Milliseconds timeout) {

@@ -19,6 +19,7 @@ std::string artefactPath(const std::string& what) {
 
 void startOrFail(ProgramSession& session, XServerOptions options) {
     session.server = startXServer(options);
+    session.channels = channelsAtDepth(options.depth);
     session.x = connect(session.server.display);
     session.program = startProgram(OMBRELQUAZIT_PROGRAM, session.server.display);
     const auto window = findWindow(session.x.display, programCaption, patience);
@@ -70,7 +71,7 @@ std::optional<ColourOffsets> revealField(ProgramSession& session, unsigned long 
     std::optional<ColourOffsets> offsets;
     while (!offsets && !expired(deadline)) {
         last = readPicture(session.x.display, session.window);
-        if (last) offsets = offsetsFromPicture(*last);
+        if (last) offsets = offsetsFromPicture(*last, session.channels);
         if (!offsets) std::this_thread::sleep_for(Milliseconds(5));
     }
     setKey(session.x.display, enterKey, false);
@@ -80,9 +81,9 @@ std::optional<ColourOffsets> revealField(ProgramSession& session, unsigned long 
         return std::nullopt;
     }
     // Report against the offsets that fit the most telling pixels, if any.
-    const auto guess = offsetsFittingSamples(*last);
+    const auto guess = offsetsFittingSamples(*last, session.channels);
     if (guess)
-        EXPECT_TRUE(picturesMatch(*last, fieldPicture(*guess), "held-enter-field"))
+        EXPECT_TRUE(picturesMatch(*last, fieldPicture(*guess, session.channels), "held-enter-field"))
             << "the field for offsets " << guess->redOffset << ", " << guess->greenOffset << ", " << guess->blueValue
             << " (the first that fit the sample pixels)";
     else

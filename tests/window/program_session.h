@@ -14,11 +14,6 @@
 
 namespace xsession {
 
-inline constexpr char programCaption[] = "Morvek Sablethorn \"Ombrelquazit\"";
-
-// Generous enough for a loaded two-core machine and sanitizer builds.
-inline constexpr Milliseconds patience{10000};
-
 // Members are torn down in reverse: the program is killed before the
 // connection closes and the server goes.
 struct ProgramSession {
@@ -26,6 +21,7 @@ struct ProgramSession {
     Connection x;
     Process program;
     Window window = 0;
+    ScreenChannels channels; // what the server's screen keeps of a colour
 };
 
 // Starts a server, the program on it, and waits for its window to be
@@ -40,8 +36,8 @@ testing::AssertionResult picturesMatch(const Picture& actual, const Picture& exp
 // Polls the window until it shows a picture, or fails the test.
 Picture currentPicture(ProgramSession& session);
 
-// Holds enterKey until the window shows a complete field, releases it and
-// returns the field's offsets; on timeout records a failure (with the last
+// Holds enterKey until the window shows a complete field (as the session's
+// screen shows it), releases it and returns the field's offsets; on timeout records a failure (with the last
 // picture saved) and returns nullopt.
 std::optional<ColourOffsets> revealField(ProgramSession& session, unsigned long enterKey = XK_Return);
 

@@ -1,6 +1,6 @@
 // Key events through XTest and close requests, as a keyboard and a close
 // box send them.
-#include "x_session.h"
+#include "x_session_shared.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -24,16 +24,22 @@ void tapKey(Display* display, unsigned long keysym, Milliseconds hold) {
     setKey(display, keysym, false);
 }
 
-void sendCloseRequest(Display* display, Window window) {
+void sendClientMessage(Display* display, Window target, long eventMask, Window window, const char* messageType,
+                       long first, long second) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.message_type = XInternAtom(display, messageType, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    XSendEvent(display, target, False, eventMask, &event);
     XSync(display, False);
+}
+
+void sendCloseRequest(Display* display, Window window) {
+    const auto deleteWindow = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    sendClientMessage(display, window, NoEventMask, window, "WM_PROTOCOLS", deleteWindow, CurrentTime);
 }
 
 } // namespace xsession

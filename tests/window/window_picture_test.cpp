@@ -108,17 +108,20 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldEnter,
                          testing::Values(EnterKey{"Return", XK_Return}, EnterKey{"KP_Enter", XK_KP_Enter}),
                          [](const testing::TestParamInfo<EnterKey>& info) { return std::string(info.param.name); });
 
-// The first picture with at most (or, for atLeast, more than) mostLit
-// pixels lit, or the last one seen when none comes in time.
-Picture firstPictureWithLit(ProgramSession& session, long mostLit, bool atLeast = false) {
+// The first picture with at most mostLit pixels lit; a failure, with the
+// last picture saved, if none comes within patience.
+std::optional<Picture> firstPictureWithAtMostLit(ProgramSession& session, long mostLit) {
     const Deadline deadline = deadlineIn(patience);
     Picture picture;
     do {
         picture = currentPicture(session);
-        if ((litCount(picture) > mostLit) == atLeast) return picture;
+        if (litCount(picture) <= mostLit) return picture;
         std::this_thread::sleep_for(Milliseconds(2));
     } while (!expired(deadline));
-    return picture;
+    ADD_FAILURE() << "no picture with at most " << mostLit << " pixels lit within " << patience.count()
+                  << " ms; the last had " << litCount(picture) << ", saved "
+                  << savePicture(picture, WINDOW_ARTEFACT_DIR "/at-most-lit");
+    return std::nullopt;
 }
 
 TEST(WindowPicture, SpaceClearsAndStartsANewPattern) {
@@ -127,24 +130,20 @@ TEST(WindowPicture, SpaceClearsAndStartsANewPattern) {
     const auto before = revealField(session);
     ASSERT_TRUE(before);
 
-    // While Space is held every frame restarts: a cleared canvas with at
-    // most the stamp of that frame (a picture can mix two passes).
-    constexpr long heldMostLit = 4 * stampPixels;
+    // While Space is held every frame restarts: the whole field is gone,
+    // and a cleared canvas shows at most the stamp of that frame (a picture
+    // can mix two passes).
     setKey(session.x.display, XK_space, true);
-    const Picture held = firstPictureWithLit(session, heldMostLit);
+    const auto held = firstPictureWithAtMostLit(session, 4 * stampPixels);
     setKey(session.x.display, XK_space, false);
-    EXPECT_LE(litCount(held), heldMostLit)
-        << "Space held did not clear the field; saved " << savePicture(held, WINDOW_ARTEFACT_DIR "/space-held");
+    ASSERT_TRUE(held) << "Space held did not clear the field";
 
-    // Once more is lit than one held frame can show, the program has seen
-    // the release and the brush paints the pattern of the last restart.
-    const Picture after = firstPictureWithLit(session, heldMostLit, true);
-    std::cout << "after Space: " << litCount(after) << " pixels lit\n";
-    const auto offsets = revealField(session);
-    ASSERT_TRUE(offsets);
-    std::cout << "offsets before Space " << offsetsText(*before) << ", after " << offsetsText(*offsets) << "\n";
-    EXPECT_TRUE(picturesMatch(after, litPixelsAsField(after, *offsets), "after-space"))
-        << "for offsets " << offsetsText(*offsets);
+    // Once a held Enter shows a whole field, restarts have stopped; its
+    // colours are new. (Two patterns' offsets coincide once in 16 million.)
+    const auto after = revealField(session);
+    ASSERT_TRUE(after);
+    std::cout << "offsets before Space " << offsetsText(*before) << ", after " << offsetsText(*after) << "\n";
+    EXPECT_TRUE(firstMismatch(fieldPicture(*before), fieldPicture(*after))) << "Space did not draw new colours";
     EXPECT_EQ(endWithEscape(session), 0);
 }
 

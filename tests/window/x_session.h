@@ -24,6 +24,13 @@ namespace xsession {
 
 using Milliseconds = std::chrono::milliseconds;
 
+// The caption the program gives its window, by which the tests find it.
+inline constexpr char programCaption[] = "Morvek Sablethorn \"Ombrelquazit\"";
+
+// How long a wait for the program or its window may take before it fails:
+// generous enough for a loaded two-core machine and sanitizer builds.
+inline constexpr Milliseconds patience{10000};
+
 struct Deadline {
     std::chrono::steady_clock::time_point end;
 };

@@ -30,4 +30,9 @@ inline std::atomic<int> xErrorCount{0};
 // Whether the requests sent since `before` was taken all succeeded.
 bool noErrorsSince(Display* display, int before);
 
+// Sends a 32-bit ClientMessage of type messageType about window, with two
+// data words, to target under eventMask, and flushes it.
+void sendClientMessage(Display* display, Window target, long eventMask, Window window, const char* messageType,
+                       long first, long second);
+
 } // namespace xsession
