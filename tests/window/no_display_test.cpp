@@ -20,7 +20,7 @@ class NoDisplay : public testing::TestWithParam<MissingDisplay> {};
 TEST_P(NoDisplay, OneLineOnStderrAndStatusOne) {
     const std::optional<std::string> display =
         GetParam().setDisplay ? std::optional<std::string>(unusedDisplay()) : std::nullopt;
-    Process program = startProgram(OMBRELQUAZIT_PROGRAM, display);
+    Process program = startProgram(programPath(), display);
     const auto status = waitForExit(program, Milliseconds(5000));
     ASSERT_TRUE(status) << "still running 5 s after start with DISPLAY " << display.value_or("unset");
     EXPECT_EQ(*status, 1);

@@ -90,7 +90,7 @@ TEST(WindowKeys, KeysForAnotherWindowAreNotSeen) {
     EXPECT_LT(mostLit, canvasPixels * 9 / 10) << "Enter held on another window painted the field";
     EXPECT_FALSE(waitForExit(session.program, Milliseconds(300))) << "Esc held on another window ended the program";
 
-    ASSERT_TRUE(giveFocus(display, session.window));
+    ASSERT_TRUE(giveProgramFocus(session));
     EXPECT_EQ(endWithEscape(session), 0);
 }
 

@@ -1,0 +1,28 @@
+// The PC set-1 code of the physical key a key message is about, read from
+// the message's scancode bits rather than its virtual key, so that layouts
+// and remappings of the virtual keys do not move Esc, Enter or Space.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int setOneCodeCount = 128;
+inline constexpr int notASetOneKey = -1;
+
+// virtualKey and lParam are the wParam and lParam of WM_KEYDOWN, WM_KEYUP,
+// WM_SYSKEYDOWN or WM_SYSKEYUP. Bits 16-23 of lParam hold the scancode and
+// bit 24 says it came with the E0 prefix. Of the E0 keys only the keypad's
+// Enter (E0 1C) counts, as Enter; the others (arrows, right Ctrl and Alt,
+// the grey editing keys) have no code of their own here.
+constexpr int setOneCodeOfKeyMessage(std::uint32_t virtualKey, std::uint32_t lParam) {
+    constexpr std::uint32_t pauseKey = 0x13;   // VK_PAUSE
+    constexpr std::uint32_t numLockKey = 0x90; // VK_NUMLOCK
+    const auto code = static_cast<int>((lParam >> 16) & 0xFF);
+    const bool extended = ((lParam >> 24) & 1) != 0;
+    // Pause reaches the window as 45 without E0 and Num Lock as 45 with it,
+    // the other way round from what the keyboard sends.
+    if (virtualKey == numLockKey) return 0x45;
+    if (virtualKey == pauseKey) return notASetOneKey;
+    if (extended) return code == 0x1C ? 0x1C : notASetOneKey;
+    // 0 is what keys injected by virtual key alone carry.
+    return code > 0 && code < setOneCodeCount ? code : notASetOneKey;
+}
