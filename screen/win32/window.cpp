@@ -39,14 +39,8 @@ void paintWhole(Win32Window& window, HDC target) {
     BitBlt(target, 0, 0, screenWidth, screenHeight, window.pictureDc, 0, 0, SRCCOPY);
 }
 
-void forgetKeys(Win32Window& window) {
-    window.keysDown.fill(false);
-    window.activationChanged = true;
-}
-
 void noteKey(Win32Window& window, WPARAM wParam, LPARAM lParam, bool down) {
-    const int code = setOneCodeOfKeyMessage(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
-    if (code != notASetOneKey) window.keysDown[code] = down;
+    noteKeyMessage(window.keys, static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam), down);
 }
 
 void runModalPass(Win32Window& window) {
@@ -79,7 +73,7 @@ LRESULT CALLBACK windowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
         noteKey(*window, wParam, lParam, false);
         return 0;
     case WM_ACTIVATE:
-        forgetKeys(*window);
+        noteActivationChange(window->keys);
         break;
     case WM_ERASEBKGND:
         return 1; // the picture covers the whole client area
@@ -211,9 +205,5 @@ void handleMessages() {
 }
 
 void sampleKeyboard(Win32Window& window) {
-    const bool active =
-        !window.activationChanged && GetForegroundWindow() == window.handle && !IsIconic(window.handle);
-    window.activationChanged = false;
-    for (int code = 0; code < setOneCodeCount; ++code)
-        (*window.keyHeld)[code].store(active && window.keysDown[code], std::memory_order_relaxed);
+    sampleKeys(window.keys, GetForegroundWindow() == window.handle && !IsIconic(window.handle), *window.keyHeld);
 }

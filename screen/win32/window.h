@@ -3,7 +3,7 @@
 #pragma once
 
 #include "canvas.h"
-#include "key_message.h"
+#include "key_state.h"
 
 #include <windows.h>
 
@@ -18,10 +18,7 @@ struct Win32Window {
     HBITMAP picture = nullptr;
     HGDIOBJ replacedBitmap = nullptr;
     std::uint32_t* pixels = nullptr; // picture's top-down rows of 0x00RRGGBB
-    // Keys the messages say are down, since the window last became active
-    // or inactive.
-    std::array<bool, setOneCodeCount> keysDown{};
-    bool activationChanged = false;
+    KeyState keys;
     Canvas* canvas = nullptr;
     std::array<std::atomic<bool>, setOneCodeCount>* keyHeld = nullptr; // what isKeyHeld reads
 };
