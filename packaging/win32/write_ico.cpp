@@ -25,8 +25,8 @@ std::uint32_t bigEndian32(const std::vector<unsigned char>& bytes, std::size_t a
 bool readPng(const char* path, Image& image) {
     std::ifstream file(path, std::ios::binary);
     image.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    static constexpr unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
-                                                  'I',  'H', 'D', 'R'};
+    static constexpr unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     if (image.bytes.size() < 24) return false;
     for (std::size_t i = 0; i < sizeof signature; ++i)
         if (image.bytes[i] != signature[i]) return false;

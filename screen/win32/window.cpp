@@ -25,7 +25,8 @@ std::string systemError(const char* what) {
     if (code == 0) return text + " (the system gave no reason)";
     text += " (error " + std::to_string(code);
     if (length > 0) {
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
         std::string utf8(static_cast<std::size_t>(bytes), '\0');
         WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(length), utf8.data(), bytes, nullptr, nullptr);
         while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) utf8.pop_back();
@@ -112,8 +113,8 @@ bool registerClass(HINSTANCE instance) {
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(iconResource));
     windowClass.hIconSm =
-        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                      GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.lpszClassName = className;
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -166,9 +167,9 @@ std::string openWindow(Win32Window& window, const std::wstring& caption) {
     if (!registerClass(instance)) return systemError("cannot register the window class");
     if (!createPicture(window)) return systemError("cannot create the window's picture");
     const RECT frame = centredFrame();
-    window.handle = CreateWindowExW(0, className, caption.c_str(), windowStyle, frame.left, frame.top,
-                                    frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
-                                    &window);
+    window.handle =
+        CreateWindowExW(0, className, caption.c_str(), windowStyle, frame.left, frame.top, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, instance, &window);
     if (window.handle == nullptr) return systemError("cannot create the window");
     ShowWindow(window.handle, SW_SHOWNORMAL);
     SetForegroundWindow(window.handle);

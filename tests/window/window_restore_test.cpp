@@ -26,8 +26,10 @@ class HiddenWindow : public testing::TestWithParam<HiddenCase> {};
 bool waitUntilHidden(Display* display, Window window) {
     const Deadline deadline = deadlineIn(patience);
     while (isViewable(display, window))
-        if (expired(deadline)) return false;
-        else std::this_thread::sleep_for(Milliseconds(10));
+        if (expired(deadline))
+            return false;
+        else
+            std::this_thread::sleep_for(Milliseconds(10));
     return true;
 }
 
