@@ -17,12 +17,12 @@ constexpr UINT passMilliseconds = 10;
 std::string systemError(const char* what) {
     const DWORD code = GetLastError();
     std::string text = what;
+    // Without a display, Wine's window calls fail without setting an error.
+    if (code == 0) return text + " (the system gave no reason)";
     wchar_t* message = nullptr;
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    // Without a display, Wine's window calls fail without setting an error.
-    if (code == 0) return text + " (the system gave no reason)";
     text += " (error " + std::to_string(code);
     if (length > 0) {
         const int bytes =
@@ -60,11 +60,9 @@ LRESULT CALLBACK windowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:
         // The close box and Alt+F4 end nothing: only Esc ends the program.
         return 0;
-    case WM_SYSCOMMAND:
-        // A lone Alt or F10 would open the system menu from the keyboard
-        // and take the keys that follow, Esc among them.
-        if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
-        break;
+    // The system keys (with Alt, and F10) are not handed on: the system
+    // would open the window's menu from the keyboard on a lone Alt or F10,
+    // and the menu would take the keys that follow, Esc among them.
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         noteKey(*window, wParam, lParam, true);
