@@ -34,9 +34,9 @@ struct ProgramSession {
 };
 
 // Starts a server, the program on it, and waits for its window to be
-// shown. OMBRELQUAZIT_WINDOW_MANAGER=openbox in the environment runs every
-// session under openbox. Fails the current test (fatal) if any of that does not happen
-// within patience.
+// shown. Fails the current test (fatal) if any of that does not happen
+// within patience. OMBRELQUAZIT_WINDOW_MANAGER=openbox in the environment
+// runs every session under openbox.
 void startProgramSession(ProgramSession& session, XServerOptions options = {});
 
 // Passes when actual equals expected; otherwise names the first bad pixel
