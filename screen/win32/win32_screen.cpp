@@ -75,7 +75,7 @@ void runPasses(std::promise<std::string>& opened) {
 // with its output redirected; started from Explorer it has none, and the
 // line goes to a message box instead.
 bool hasStandardError() {
-    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 

@@ -49,12 +49,11 @@ void runModalPass(Win32Window& window) {
     sampleKeyboard(window);
 }
 
+// The program has one window, made and served by the pass thread alone.
+Win32Window* programWindow = nullptr;
+
 LRESULT CALLBACK windowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+    Win32Window* window = programWindow;
     if (window == nullptr || window->pictureDc == nullptr) return DefWindowProcW(handle, message, wParam, lParam);
     switch (message) {
     case WM_CLOSE:
@@ -79,7 +78,7 @@ LRESULT CALLBACK windowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
     case WM_PAINT: {
         // Uncovered or restored: the whole picture, not only what changed.
         PAINTSTRUCT paint;
-        const HDC target = BeginPaint(handle, &paint);
+        HDC target = BeginPaint(handle, &paint);
         paintWhole(*window, target);
         EndPaint(handle, &paint);
         return 0;
@@ -161,13 +160,14 @@ bool createPicture(Win32Window& window) {
 std::string openWindow(Win32Window& window, const std::wstring& caption) {
     // The canvas is 640 x 480 pixels of the screen, not of a scaled desktop.
     SetProcessDPIAware();
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!registerClass(instance)) return systemError("cannot register the window class");
     if (!createPicture(window)) return systemError("cannot create the window's picture");
     const RECT frame = centredFrame();
+    programWindow = &window;
     window.handle =
         CreateWindowExW(0, className, caption.c_str(), windowStyle, frame.left, frame.top, frame.right - frame.left,
-                        frame.bottom - frame.top, nullptr, nullptr, instance, &window);
+                        frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (window.handle == nullptr) return systemError("cannot create the window");
     ShowWindow(window.handle, SW_SHOWNORMAL);
     SetForegroundWindow(window.handle);
@@ -181,6 +181,7 @@ void closeWindow(Win32Window& window) {
         DeleteDC(window.pictureDc);
     }
     if (window.picture != nullptr) DeleteObject(window.picture);
+    programWindow = nullptr;
     window = {};
 }
 
@@ -189,7 +190,7 @@ int presentChangedRows(Win32Window& window) {
     GdiFlush();
     const RowBands changed = takeChangedRows(*window.canvas, window.pixels, screenWidth);
     if (changed.count == 0) return 0;
-    const HDC target = GetDC(window.handle);
+    HDC target = GetDC(window.handle);
     for (int i = 0; i < changed.count; ++i) {
         const RowBand band = changed.bands[i];
         BitBlt(target, 0, band.firstRow, screenWidth, band.rowCount, window.pictureDc, 0, band.firstRow, SRCCOPY);
