@@ -76,16 +76,14 @@ LRESULT CALLBACK windowProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
     case WM_ERASEBKGND:
         return 1; // the picture covers the whole client area
     case WM_PAINT: {
-        // Uncovered or restored: the whole picture, not only what changed.
+        // Uncovered or restored (which leaves the whole client area to
+        // paint): the whole picture, not only what changed.
         PAINTSTRUCT paint;
         HDC target = BeginPaint(handle, &paint);
         paintWhole(*window, target);
         EndPaint(handle, &paint);
         return 0;
     }
-    case WM_SIZE:
-        if (wParam == SIZE_RESTORED) InvalidateRect(handle, nullptr, FALSE);
-        break;
     case WM_ENTERSIZEMOVE:
     case WM_ENTERMENULOOP:
         SetTimer(handle, modalPassTimer, passMilliseconds, nullptr);
