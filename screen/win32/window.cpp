@@ -202,6 +202,8 @@ void handleMessages() {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
+// A window minimised by a program's own call can stay the active one and go
+// on getting key messages.
 void sampleKeyboard(Win32Window& window) {
     sampleKeys(window.keys, GetForegroundWindow() == window.handle && !IsIconic(window.handle), *window.keyHeld);
 }
