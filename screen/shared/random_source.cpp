@@ -1,7 +1,7 @@
-// The random source and the clock that seeds it.
+// The random source; the clock that seeds it is the backend's.
 #include "platform.h"
+#include "running_clock.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -18,10 +18,9 @@ std::uint32_t draw15() { return generator() >> 17; }
 double randomUnit() { return draw15() / 32768.0; }
 
 void seedRandom() {
-    // Seconds on the monotonic clock, which counts from a fixed point before
-    // the program started. Truncation toward zero, then the low 32 bits, keeps
-    // the conversion defined however long the machine has been up.
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    // Truncation toward zero, then the low 32 bits, keeps the conversion
+    // defined however long the machine has been up.
+    const double seconds = runningSeconds();
     const auto whole = static_cast<std::int64_t>(std::trunc(seconds));
     const auto seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
     generator.seed(static_cast<std::uint32_t>(seed));

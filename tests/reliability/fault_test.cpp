@@ -2,6 +2,7 @@
 // it, and when its window is minimised or loses the focus.
 #include "field_oracle.h"
 #include "picture_compare.h"
+#include "program_session.h"
 #include "x_session.h"
 
 #include <X11/keysym.h>
@@ -49,7 +50,7 @@ TEST_P(DisplayRefused, OneLineOnStderrAndStatusOneAtOnce) {
         break;
     }
     const auto start = Clock::now();
-    Process program = startProgram(OMBRELQUAZIT_PROGRAM, display, extra);
+    Process program = startProgram(programPath(), display, extra);
     const auto status = waitForExit(program, 5s);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     ASSERT_TRUE(status) << "still running after 5 s";
@@ -79,7 +80,7 @@ Window waitForProgramWindow(const Connection& client, const Process& program) {
 
 TEST(DisplayLost, ServerKilledUnderTheProgramEndsItWithAMessage) {
     XServer server = startXServer();
-    Process program = startProgram(OMBRELQUAZIT_PROGRAM, server.display);
+    Process program = startProgram(programPath(), server.display);
     {
         const Connection client = connect(server.display);
         ASSERT_NE(waitForProgramWindow(client, program), 0u);
@@ -116,7 +117,7 @@ class InactiveWindow : public testing::TestWithParam<InactiveCase> {
 protected:
     void SetUp() override {
         server = startXServer({.windowManager = true});
-        program = startProgram(OMBRELQUAZIT_PROGRAM, server.display);
+        program = startProgram(programPath(), server.display);
         client = connect(server.display);
         window = waitForProgramWindow(client, program);
         ASSERT_NE(window, 0u);

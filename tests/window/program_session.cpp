@@ -2,7 +2,9 @@
 
 #include "picture_compare.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 namespace xsession {
@@ -18,10 +20,12 @@ std::string artefactPath(const std::string& what) {
 }
 
 void startOrFail(ProgramSession& session, XServerOptions options) {
+    const char* windowManager = std::getenv("OMBRELQUAZIT_WINDOW_MANAGER");
+    if (windowManager != nullptr && std::string_view(windowManager) == "openbox") options.windowManager = true;
     session.server = startXServer(options);
     session.channels = channelsAtDepth(options.depth);
     session.x = connect(session.server.display);
-    session.program = startProgram(OMBRELQUAZIT_PROGRAM, session.server.display);
+    session.program = startProgram(programPath(), session.server.display);
     const auto window = findWindow(session.x.display, programCaption, patience);
     ASSERT_TRUE(window) << "no window captioned " << programCaption
                         << " appeared; the program's stderr: " << capturedStderr(session.program);
@@ -31,6 +35,11 @@ void startOrFail(ProgramSession& session, XServerOptions options) {
 }
 
 } // namespace
+
+std::string programPath() {
+    const char* chosen = std::getenv("OMBRELQUAZIT_WINDOW_PROGRAM");
+    return chosen != nullptr && *chosen != '\0' ? chosen : OMBRELQUAZIT_PROGRAM;
+}
 
 void startProgramSession(ProgramSession& session, XServerOptions options) {
     try {
@@ -90,6 +99,11 @@ std::optional<ColourOffsets> revealField(ProgramSession& session, unsigned long 
         ADD_FAILURE() << "with Enter held for " << patience.count() << " ms no field of any offsets showed; saved "
                       << savePicture(*last, artefactPath("held-enter-actual"));
     return std::nullopt;
+}
+
+bool giveProgramFocus(ProgramSession& session) {
+    if (session.server.windowManager.pid > 0) return activate(session.x.display, session.window);
+    return giveFocus(session.x.display, session.window);
 }
 
 std::optional<int> endWithEscape(ProgramSession& session, Milliseconds timeout) {

@@ -14,6 +14,11 @@
 
 namespace xsession {
 
+// The program the window tests start: the one this build made, unless
+// OMBRELQUAZIT_WINDOW_PROGRAM names another command, such as a wrapper that
+// runs the Windows build under Wine.
+std::string programPath();
+
 // Members are torn down in reverse: the program is killed before the
 // connection closes and the server goes.
 struct ProgramSession {
@@ -26,7 +31,8 @@ struct ProgramSession {
 
 // Starts a server, the program on it, and waits for its window to be
 // shown. Fails the current test (fatal) if any of that does not happen
-// within patience.
+// within patience. OMBRELQUAZIT_WINDOW_MANAGER=openbox in the environment
+// runs every session under openbox.
 void startProgramSession(ProgramSession& session, XServerOptions options = {});
 
 // Passes when actual equals expected; otherwise names the first bad pixel
@@ -40,6 +46,12 @@ Picture currentPicture(ProgramSession& session);
 // screen shows it), releases it and returns the field's offsets; on timeout records a failure (with the last
 // picture saved) and returns nullopt.
 std::optional<ColourOffsets> revealField(ProgramSession& session, unsigned long enterKey = XK_Return);
+
+// Makes the program's window the active one again, as a user would: with
+// a window manager, by asking it (as a taskbar does), since a window
+// manager's clients take activation from it alone; without one, by setting
+// the input focus. False if the window has not got the focus in time.
+bool giveProgramFocus(ProgramSession& session);
 
 // Holds Esc until the program ends (or timeout) and returns its status.
 std::optional<int> endWithEscape(ProgramSession& session, Milliseconds timeout = patience);

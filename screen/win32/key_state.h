@@ -1,0 +1,62 @@
+// The keyboard as the pass thread follows it from the window's key
+// messages, by PC set-1 code, and what it hands the painter at each sample.
+// Free of Windows headers, so that it is tested on any machine.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+inline constexpr int setOneCodeCount = 128;
+inline constexpr int notASetOneKey = -1;
+
+// The code of the physical key a key message is about, read from the
+// message's scancode bits rather than its virtual key, so that layouts and
+// remappings of the virtual keys do not move Esc, Enter or Space.
+// virtualKey and lParam are the wParam and lParam of WM_KEYDOWN, WM_KEYUP,
+// WM_SYSKEYDOWN or WM_SYSKEYUP. Bits 16-23 of lParam hold the scancode and
+// bit 24 says it came with the E0 prefix. Of the E0 keys only the keypad's
+// Enter (E0 1C) counts, as Enter; the others (arrows, right Ctrl and Alt,
+// the grey editing keys) have no code of their own here.
+constexpr int setOneCodeOfKeyMessage(std::uint32_t virtualKey, std::uint32_t lParam) {
+    constexpr std::uint32_t pauseKey = 0x13;   // VK_PAUSE
+    constexpr std::uint32_t numLockKey = 0x90; // VK_NUMLOCK
+    const auto code = static_cast<int>((lParam >> 16) & 0xFF);
+    const bool extended = ((lParam >> 24) & 1) != 0;
+    // Pause reaches the window as 45 without E0 and Num Lock as 45 with it,
+    // the other way round from what the keyboard sends.
+    if (virtualKey == numLockKey) return 0x45;
+    if (virtualKey == pauseKey) return notASetOneKey;
+    if (extended) return code == 0x1C ? 0x1C : notASetOneKey;
+    // 0 is what keys injected by virtual key alone carry.
+    return code > 0 && code < setOneCodeCount ? code : notASetOneKey;
+}
+
+// Keys the messages say are down since the window last became active or
+// inactive. The window gets key messages only while it has the keyboard
+// focus, so a key released elsewhere sends it no up message: every key is
+// forgotten when the window becomes active or inactive.
+struct KeyState {
+    std::array<bool, setOneCodeCount> down{};
+    bool activationChanged = false;
+};
+
+inline void noteKeyMessage(KeyState& keys, std::uint32_t virtualKey, std::uint32_t lParam, bool down) {
+    const int code = setOneCodeOfKeyMessage(virtualKey, lParam);
+    if (code != notASetOneKey) keys.down[static_cast<std::size_t>(code)] = down;
+}
+
+inline void noteActivationChange(KeyState& keys) {
+    keys.down.fill(false);
+    keys.activationChanged = true;
+}
+
+// One keyboard sample: a key reads as held only while the window is the
+// active one, and none does in the pass in which it became active or
+// inactive.
+inline void sampleKeys(KeyState& keys, bool windowActive, std::array<std::atomic<bool>, setOneCodeCount>& held) {
+    const bool active = windowActive && !keys.activationChanged;
+    keys.activationChanged = false;
+    for (std::size_t code = 0; code < held.size(); ++code)
+        held[code].store(active && keys.down[code], std::memory_order_relaxed);
+}
