@@ -118,7 +118,13 @@ int main(int argc, char** argv) {
     Connection connection = connect(server.display);
     Display* display = connection.display;
     const auto found = findWindow(display, programCaption, patience);
-    if (!found || !waitUntilViewable(display, *found, patience)) fail("the program's window did not appear");
+    if (!found || !waitUntilViewable(display, *found, patience)) {
+        const auto status = waitForExit(program, 0ms);
+        fail(std::string("the program's window did not appear") +
+             (found ? " (it was found but never shown)" : "") +
+             (status ? "; the program ended with status " + std::to_string(*status) : "; the program still runs") +
+             "; its stderr: " + capturedStderr(program));
+    }
     const Window other = createFocusWindow(display);
     if (!activate(display, *found)) fail("the window never got the focus");
 
@@ -131,7 +137,9 @@ int main(int argc, char** argv) {
     auto nextSample = warmedUp;
     while (Clock::now() < end) {
         storm.step();
-        if (waitForExit(program, 0ms)) fail("the program ended during the storm: " + capturedStderr(program));
+        if (const auto status = waitForExit(program, 0ms))
+            fail("the program ended during the storm with status " + std::to_string(*status) + "; its stderr: " +
+                 capturedStderr(program));
         if (Clock::now() >= nextSample) {
             const long rss = residentKiB(program.pid);
             if (baselineKiB < 0) baselineKiB = rss;
