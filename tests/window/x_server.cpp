@@ -80,7 +80,11 @@ XServer startXServer(XServerOptions options) {
     if (options.windowManager) {
         std::vector<std::string> manager{"/usr/bin/" + std::string(options.windowManagerName)};
         if (options.windowManagerName == "openbox") manager.emplace_back("--sm-disable");
-        result.windowManager = spawn(manager, environmentWithDisplay(result.display));
+        // fluxbox sets its wallpaper through helper programs and, when none
+        // works, says so in a message window that may cover the program's;
+        // with no search path it finds none and stays quiet.
+        const EnvironmentEntries helpers{{"PATH", "/nonexistent"}};
+        result.windowManager = spawn(manager, environmentWithDisplay(result.display, helpers));
         const Connection connection = connect(result.display);
         while (!windowManagerRuns(connection.display)) {
             if (expired(deadline) || waitForExit(result.windowManager, 0ms))
