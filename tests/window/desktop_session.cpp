@@ -1,5 +1,7 @@
 #include "desktop_session.h"
 
+#include <X11/Xlib.h>
+
 #include <thread>
 
 namespace xsession {
@@ -46,6 +48,16 @@ std::optional<ColourOffsets> fieldForKeycode(ProgramSession& session, unsigned k
     }
     setKeycode(session.x.display, keycode, false);
     return offsets;
+}
+
+std::optional<std::uint32_t> shownColour(Display* display, Window window, unsigned long pixel) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
+    XColor colour{};
+    colour.pixel = pixel;
+    XQueryColor(display, attributes.colormap, &colour);
+    return static_cast<std::uint32_t>(colour.red >> 8) << 16 | static_cast<std::uint32_t>(colour.green >> 8) << 8 |
+           static_cast<std::uint32_t>(colour.blue >> 8);
 }
 
 } // namespace xsession

@@ -26,4 +26,10 @@ void startDesktopSession(ProgramSession& session, const DesktopSetup& setup);
 // within patience.
 std::optional<ColourOffsets> fieldForKeycode(ProgramSession& session, unsigned keycode);
 
+// The colour the screen shows for a pixel value of window, through the
+// window's colormap, as 0xRRGGBB; nullopt if the window cannot be asked.
+// Pixel values read back are not enough where a colormap sits between
+// them and the screen (DirectColor visuals).
+std::optional<std::uint32_t> shownColour(Display* display, Window window, unsigned long pixel);
+
 } // namespace xsession
