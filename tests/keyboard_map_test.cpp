@@ -39,8 +39,8 @@ TEST(KeyboardMap, OnlyTheKeypadEnterSharesACode) {
 }
 
 TEST(KeyboardMap, UsualLinuxKeycodes) {
-    const std::pair<int, int> cases[] = {{9, 1}, {36, 28}, {104, 28}, {65, 57}, {66, 0x3A}, {96, 0x58},
-                                         {10, 2}, {94, 0x56}, {8, 0}, {0, 0}, {97, 0}, {255, 0}};
+    const std::pair<int, int> cases[] = {{9, 1},  {36, 28},   {104, 28}, {65, 57}, {66, 0x3A}, {96, 0x58},
+                                         {10, 2}, {94, 0x56}, {8, 0},    {0, 0},   {97, 0},    {255, 0}};
     for (const auto& [keycode, code] : cases) EXPECT_EQ(setOneCodeOfEvdevKeycode(keycode), code) << keycode;
 }
 

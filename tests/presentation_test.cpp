@@ -28,7 +28,8 @@ std::uint32_t pattern(int column, int row) {
 }
 
 std::uint32_t pixelAt(const SDL_Surface* surface, int x, int y) {
-    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
     if (surface->format->BytesPerPixel == 4) return reinterpret_cast<const std::uint32_t*>(row)[x];
     return reinterpret_cast<const std::uint16_t*>(row)[x];
 }
@@ -50,6 +51,8 @@ struct Fixture {
     ~Fixture() { SDL_FreeSurface(surface); }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
+    Fixture(Fixture&&) = delete;
+    Fixture& operator=(Fixture&&) = delete;
 };
 
 class Surfaces : public testing::TestWithParam<SurfaceCase> {};
@@ -100,15 +103,14 @@ TEST_P(Surfaces, ChangedRowsAreClippedToTheSurface) {
     EXPECT_EQ(sent.count, expectedBands);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Presentation, Surfaces,
-    testing::Values(SurfaceCase{"Exact", 640, 480, SDL_PIXELFORMAT_RGB888},
-                    SurfaceCase{"Larger", 800, 600, SDL_PIXELFORMAT_RGB888},
-                    SurfaceCase{"Smaller", 320, 200, SDL_PIXELFORMAT_RGB888},
-                    SurfaceCase{"WiderButShorter", 1000, 300, SDL_PIXELFORMAT_RGB888},
-                    SurfaceCase{"SixteenBitsLarger", 800, 600, SDL_PIXELFORMAT_RGB565},
-                    SurfaceCase{"SixteenBitsSmaller", 320, 200, SDL_PIXELFORMAT_RGB565},
-                    SurfaceCase{"ThirtyTwoBitsWithAlpha", 640, 480, SDL_PIXELFORMAT_ARGB8888}),
-    [](const testing::TestParamInfo<SurfaceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Presentation, Surfaces,
+                         testing::Values(SurfaceCase{"Exact", 640, 480, SDL_PIXELFORMAT_RGB888},
+                                         SurfaceCase{"Larger", 800, 600, SDL_PIXELFORMAT_RGB888},
+                                         SurfaceCase{"Smaller", 320, 200, SDL_PIXELFORMAT_RGB888},
+                                         SurfaceCase{"WiderButShorter", 1000, 300, SDL_PIXELFORMAT_RGB888},
+                                         SurfaceCase{"SixteenBitsLarger", 800, 600, SDL_PIXELFORMAT_RGB565},
+                                         SurfaceCase{"SixteenBitsSmaller", 320, 200, SDL_PIXELFORMAT_RGB565},
+                                         SurfaceCase{"ThirtyTwoBitsWithAlpha", 640, 480, SDL_PIXELFORMAT_ARGB8888}),
+                         [](const testing::TestParamInfo<SurfaceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

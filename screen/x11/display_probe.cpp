@@ -25,17 +25,17 @@ constexpr int descriptorsNeeded = 6;
 std::string descriptorShortage() {
     std::array<int, descriptorsNeeded> opened{};
     opened.fill(-1);
-    bool short_ = false;
+    bool exhausted = false;
     for (int& fd : opened) {
         fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            short_ = errno == EMFILE;
+            exhausted = errno == EMFILE;
             break;
         }
     }
     for (const int fd : opened)
         if (fd >= 0) close(fd);
-    if (!short_) return {};
+    if (!exhausted) return {};
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     return "too few file descriptors may be opened (ulimit -n is " + std::to_string(limit.rlim_cur) + ")";

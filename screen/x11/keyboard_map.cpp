@@ -31,8 +31,8 @@ constexpr int evdevKeypadEnter = 96;
 } // namespace
 
 int setOneCodeOfKeyName(std::string_view name) {
-    const auto* found = std::find_if(std::begin(namedKeys), std::end(namedKeys),
-                                     [name](const auto& key) { return key.first == name; });
+    const auto* found =
+        std::find_if(std::begin(namedKeys), std::end(namedKeys), [name](const auto& key) { return key.first == name; });
     return found == std::end(namedKeys) ? 0 : found->second;
 }
 

@@ -14,8 +14,8 @@ bool takeWindowSurface(Presentation& presentation, Canvas& canvas) {
 
 void takeSurface(Presentation& presentation, Canvas& canvas, SDL_Surface* surface) {
     presentation.surface = surface;
-    presentation.direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= screenWidth &&
-                          surface->h >= screenHeight;
+    presentation.direct =
+        surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= screenWidth && surface->h >= screenHeight;
     if (!presentation.direct) presentation.staging.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
     // A new surface holds whatever SDL left in it; outside the canvas the
     // window would show it, or older pixels of the window system's.
@@ -32,8 +32,8 @@ SurfaceRects copyChangedRows(Canvas& canvas, Presentation& presentation) {
     SurfaceRects result;
     SDL_Surface* surface = presentation.surface;
     if (surface == nullptr) return result;
-    std::uint32_t* target = presentation.direct ? static_cast<std::uint32_t*>(surface->pixels)
-                                                : presentation.staging.data();
+    std::uint32_t* target =
+        presentation.direct ? static_cast<std::uint32_t*>(surface->pixels) : presentation.staging.data();
     const int pitchPixels = presentation.direct ? surface->pitch / 4 : screenWidth;
     // The canvas lock is held only while copying out of the canvas; the
     // conversion and the window system come after it is released.

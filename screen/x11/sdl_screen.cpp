@@ -151,11 +151,11 @@ bool handleEvents() {
 // Keys read as held only while the window is active, and all drop to false
 // in the pass where it becomes active or inactive.
 void sampleKeyboard(bool focusChanged) {
-    const bool active =
-        !focusChanged && (SDL_GetWindowFlags(screen.presentation.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const bool active = !focusChanged && (SDL_GetWindowFlags(screen.presentation.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     std::array<bool, setOneCodeCount> held{};
     if (active) held = heldSetOneCodes(screen.display, screen.keys);
-    for (int code = 0; code < setOneCodeCount; ++code) screen.keyHeld[code].store(held[code], std::memory_order_relaxed);
+    for (int code = 0; code < setOneCodeCount; ++code)
+        screen.keyHeld[code].store(held[code], std::memory_order_relaxed);
 }
 
 void runPasses(std::promise<std::string>& opened) {

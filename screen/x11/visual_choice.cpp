@@ -49,6 +49,7 @@ VisualChoice chooseVisualOn(Display* display, int screen) {
     int count = 0;
     XVisualInfo* listed = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
     std::vector<VisualOffer> offers;
+    offers.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         offers.push_back({listed[i].visualid, listed[i].c_class == TrueColor, listed[i].depth, listed[i].red_mask,
                           listed[i].green_mask, listed[i].blue_mask});

@@ -88,8 +88,8 @@ XServer startXServer(XServerOptions options) {
         const Connection connection = connect(result.display);
         while (!windowManagerRuns(connection.display)) {
             if (expired(deadline) || waitForExit(result.windowManager, 0ms))
-                throw std::runtime_error(manager[0] + " did not take over the display: " +
-                                         capturedStderr(result.windowManager));
+                throw std::runtime_error(manager[0] +
+                                         " did not take over the display: " + capturedStderr(result.windowManager));
             std::this_thread::sleep_for(pollInterval);
         }
     }

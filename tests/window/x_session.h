@@ -55,6 +55,8 @@ struct XServerOptions {
     bool windowManager = false;  // also run openbox, for decorations and minimising
     int depth = 24;              // bits per pixel of the screen: 24, or 16 to test converting
     std::string_view authFile{}; // if set, only clients with a cookie from this file may connect
+
+    // Desktops as people set them up.
     int width = 1024, height = 768; // of screen 0
     bool secondScreen = false;      // a second screen, 800 x 600 x 24, reached as display ":N.1"
     bool noReset = false;           // keep the keymap and monitors when the last client leaves
