@@ -38,6 +38,10 @@ TEST(VisualChoice, TrueColorOfTheScreensDepthFirst) {
         {"blue-first masks are not taken", {bgr24}, 24, std::nullopt},
         {"only DirectColor", {direct24, direct16}, 24, std::nullopt},
         {"nothing offered", {}, 24, std::nullopt},
+        {"of equals the first offered",
+         {direct24, true32, bgr24, true24, {0x30, true, 24, 0xFF0000, 0xFF00, 0xFF}},
+         24,
+         true24.id},
     };
     for (const VisualCase& c : cases) EXPECT_EQ(chooseVisual(c.offers, c.defaultDepth), c.chosen) << c.name;
 }

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -54,6 +55,11 @@ VisualChoice chooseVisualOn(Display* display, int screen) {
         offers.push_back({listed[i].visualid, listed[i].c_class == TrueColor, listed[i].depth, listed[i].red_mask,
                           listed[i].green_mask, listed[i].blue_mask});
     if (listed != nullptr) XFree(listed);
+    // The default visual first, so that it wins a tie: a window of another
+    // visual is a little more work for the server.
+    const VisualID defaultId = XVisualIDFromVisual(DefaultVisual(display, screen));
+    std::stable_partition(offers.begin(), offers.end(),
+                          [defaultId](const VisualOffer& v) { return v.id == defaultId; });
     const int depth = DefaultDepth(display, screen);
     if (const auto id = chooseVisual(offers, depth)) return {*id, {}};
     return {0, "the screen has depth " + std::to_string(depth) +

@@ -21,7 +21,8 @@ struct VisualOffer {
 
 // A TrueColor visual of the default depth with 8 bits per channel, or with
 // the 5 and 6 bits SDL can convert to at depths 15 and 16; else a 24-bit,
-// else a 32-bit TrueColor visual with 8 bits per channel; else none.
+// else a 32-bit TrueColor visual with 8 bits per channel; else none. Of
+// equally good ones the first offered.
 std::optional<unsigned long> chooseVisual(std::span<const VisualOffer> offers, int defaultDepth);
 
 struct VisualChoice {
