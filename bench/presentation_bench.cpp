@@ -17,11 +17,7 @@ namespace {
 
 long sdlCalls = 0;
 
-struct Window {
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-};
-Window target;
+Presentation target;
 
 // The same hints as the program's screen, so the pass takes the same path.
 bool openWindow() {
@@ -31,8 +27,7 @@ bool openWindow() {
     target.window = SDL_CreateWindow("presentation benchmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      screenWidth, screenHeight, SDL_WINDOW_SHOWN);
     if (target.window == nullptr) return false;
-    target.surface = SDL_GetWindowSurface(target.window);
-    return target.surface != nullptr;
+    return SDL_GetWindowSurface(target.window) != nullptr;
 }
 
 struct Buffers {
@@ -46,13 +41,14 @@ void pass(benchmark::State& state) {
     const int rowCount = static_cast<int>(state.range(0));
     const auto buffers = std::make_unique<Buffers>();
     const int firstRow = rowCount == screenHeight ? 0 : screenHeight / 2;
-    presentChangedRows(buffers->canvas, target.window, target.surface, buffers->staging); // nothing left over
+    takeWindowSurface(target, buffers->canvas);
+    presentChangedRows(buffers->canvas, target); // nothing left over
     long bands = 0;
     const long callsBefore = sdlCalls;
     for (auto _ : state) {
         for (int row = firstRow; row < firstRow + rowCount; ++row)
             buffers->canvas.rowChanged[row].store(1, std::memory_order_release);
-        bands += presentChangedRows(buffers->canvas, target.window, target.surface, buffers->staging);
+        bands += presentChangedRows(buffers->canvas, target);
     }
     const auto passes = static_cast<double>(state.iterations());
     state.counters["bands_per_pass"] = static_cast<double>(bands) / passes;

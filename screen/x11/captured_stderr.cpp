@@ -30,3 +30,15 @@ std::string releaseStderr(CapturedStderr& captured) {
     captured = {};
     return text;
 }
+
+std::string asParenthesis(const std::string& printed) {
+    std::string line;
+    for (const char c : printed) {
+        if (c != '\n')
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += "; ";
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
+    return line.empty() ? line : " (" + line + ")";
+}

@@ -17,3 +17,7 @@ CapturedStderr captureStderr();
 
 // Puts standard error back and returns what was written meanwhile.
 std::string releaseStderr(CapturedStderr& captured);
+
+// What a library printed, as a parenthesis on one line, to follow the
+// program's own line; empty if it printed nothing.
+std::string asParenthesis(const std::string& printed);

@@ -1,64 +1,45 @@
 #include "keyboard_map.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
-std::array<SetOneKey, setOneCodeCount> buildSetOneKeys() {
-    std::array<SetOneKey, setOneCodeCount> keys{};
-    auto set = [&keys](int code, SDL_Scancode key) { keys[code].main = key; };
+// The main block, function keys and keypad of a PC keyboard, by the names
+// the X keyboard extension's keycode sets give them. Keys that send an E0
+// prefix in set 1 (arrows, the right-hand Ctrl and Alt, ...) have no code
+// of their own below 128, except the keypad's Enter, which counts as Enter.
+constexpr std::pair<std::string_view, int> namedKeys[] = {
+    {"ESC", 0x01},  {"AE01", 0x02}, {"AE02", 0x03}, {"AE03", 0x04}, {"AE04", 0x05}, {"AE05", 0x06}, {"AE06", 0x07},
+    {"AE07", 0x08}, {"AE08", 0x09}, {"AE09", 0x0A}, {"AE10", 0x0B}, {"AE11", 0x0C}, {"AE12", 0x0D}, {"BKSP", 0x0E},
+    {"TAB", 0x0F},  {"AD01", 0x10}, {"AD02", 0x11}, {"AD03", 0x12}, {"AD04", 0x13}, {"AD05", 0x14}, {"AD06", 0x15},
+    {"AD07", 0x16}, {"AD08", 0x17}, {"AD09", 0x18}, {"AD10", 0x19}, {"AD11", 0x1A}, {"AD12", 0x1B}, {"RTRN", 0x1C},
+    {"KPEN", 0x1C}, {"LCTL", 0x1D}, {"AC01", 0x1E}, {"AC02", 0x1F}, {"AC03", 0x20}, {"AC04", 0x21}, {"AC05", 0x22},
+    {"AC06", 0x23}, {"AC07", 0x24}, {"AC08", 0x25}, {"AC09", 0x26}, {"AC10", 0x27}, {"AC11", 0x28}, {"TLDE", 0x29},
+    {"LFSH", 0x2A}, {"BKSL", 0x2B}, {"AC12", 0x2B}, {"AB01", 0x2C}, {"AB02", 0x2D}, {"AB03", 0x2E}, {"AB04", 0x2F},
+    {"AB05", 0x30}, {"AB06", 0x31}, {"AB07", 0x32}, {"AB08", 0x33}, {"AB09", 0x34}, {"AB10", 0x35}, {"RTSH", 0x36},
+    {"KPMU", 0x37}, {"LALT", 0x38}, {"SPCE", 0x39}, {"CAPS", 0x3A}, {"FK01", 0x3B}, {"FK02", 0x3C}, {"FK03", 0x3D},
+    {"FK04", 0x3E}, {"FK05", 0x3F}, {"FK06", 0x40}, {"FK07", 0x41}, {"FK08", 0x42}, {"FK09", 0x43}, {"FK10", 0x44},
+    {"NMLK", 0x45}, {"SCLK", 0x46}, {"KP7", 0x47},  {"KP8", 0x48},  {"KP9", 0x49},  {"KPSU", 0x4A}, {"KP4", 0x4B},
+    {"KP5", 0x4C},  {"KP6", 0x4D},  {"KPAD", 0x4E}, {"KP1", 0x4F},  {"KP2", 0x50},  {"KP3", 0x51},  {"KP0", 0x52},
+    {"KPDL", 0x53}, {"LSGT", 0x56}, {"FK11", 0x57}, {"FK12", 0x58},
+};
 
-    set(0x01, SDL_SCANCODE_ESCAPE);
-    // Top row 1-9, 0.
-    for (int digit = 0; digit < 9; ++digit) set(0x02 + digit, static_cast<SDL_Scancode>(SDL_SCANCODE_1 + digit));
-    set(0x0B, SDL_SCANCODE_0);
-    set(0x0C, SDL_SCANCODE_MINUS);
-    set(0x0D, SDL_SCANCODE_EQUALS);
-    set(0x0E, SDL_SCANCODE_BACKSPACE);
-    set(0x0F, SDL_SCANCODE_TAB);
-    const SDL_Scancode qwertyuiop[] = {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R, SDL_SCANCODE_T,
-                                       SDL_SCANCODE_Y, SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_P};
-    for (int i = 0; i < 10; ++i) set(0x10 + i, qwertyuiop[i]);
-    set(0x1A, SDL_SCANCODE_LEFTBRACKET);
-    set(0x1B, SDL_SCANCODE_RIGHTBRACKET);
-    set(0x1C, SDL_SCANCODE_RETURN);
-    keys[0x1C].alias = SDL_SCANCODE_KP_ENTER;
-    set(0x1D, SDL_SCANCODE_LCTRL);
-    const SDL_Scancode asdfghjkl[] = {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F, SDL_SCANCODE_G,
-                                      SDL_SCANCODE_H, SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L};
-    for (int i = 0; i < 9; ++i) set(0x1E + i, asdfghjkl[i]);
-    set(0x27, SDL_SCANCODE_SEMICOLON);
-    set(0x28, SDL_SCANCODE_APOSTROPHE);
-    set(0x29, SDL_SCANCODE_GRAVE);
-    set(0x2A, SDL_SCANCODE_LSHIFT);
-    set(0x2B, SDL_SCANCODE_BACKSLASH);
-    const SDL_Scancode zxcvbnm[] = {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V,
-                                    SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_M};
-    for (int i = 0; i < 7; ++i) set(0x2C + i, zxcvbnm[i]);
-    set(0x33, SDL_SCANCODE_COMMA);
-    set(0x34, SDL_SCANCODE_PERIOD);
-    set(0x35, SDL_SCANCODE_SLASH);
-    set(0x36, SDL_SCANCODE_RSHIFT);
-    set(0x37, SDL_SCANCODE_KP_MULTIPLY);
-    set(0x38, SDL_SCANCODE_LALT);
-    set(0x39, SDL_SCANCODE_SPACE);
-    set(0x3A, SDL_SCANCODE_CAPSLOCK);
-    for (int i = 0; i < 10; ++i) set(0x3B + i, static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i));
-    set(0x45, SDL_SCANCODE_NUMLOCKCLEAR);
-    set(0x46, SDL_SCANCODE_SCROLLLOCK);
-    // The keypad, in the order of its set-1 codes.
-    const SDL_Scancode keypad[] = {SDL_SCANCODE_KP_7,     SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9, SDL_SCANCODE_KP_MINUS,
-                                   SDL_SCANCODE_KP_4,     SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_PLUS,
-                                   SDL_SCANCODE_KP_1,     SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0,
-                                   SDL_SCANCODE_KP_PERIOD};
-    for (int i = 0; i < 13; ++i) set(0x47 + i, keypad[i]);
-    set(0x56, SDL_SCANCODE_NONUSBACKSLASH);
-    set(0x57, SDL_SCANCODE_F11);
-    set(0x58, SDL_SCANCODE_F12);
-    return keys;
-}
+// The kernel's key code of the keypad's Enter key.
+constexpr int evdevKeypadEnter = 96;
 
 } // namespace
 
-const std::array<SetOneKey, setOneCodeCount>& setOneKeys() {
-    static const auto keys = buildSetOneKeys();
-    return keys;
+int setOneCodeOfKeyName(std::string_view name) {
+    const auto* found =
+        std::find_if(std::begin(namedKeys), std::end(namedKeys), [name](const auto& key) { return key.first == name; });
+    return found == std::end(namedKeys) ? 0 : found->second;
+}
+
+int setOneCodeOfEvdevKeycode(int keycode) {
+    const int evdev = keycode - 8;
+    if (evdev == evdevKeypadEnter) return 0x1C;
+    const bool named = std::any_of(std::begin(namedKeys), std::end(namedKeys),
+                                   [evdev](const auto& key) { return key.second == evdev; });
+    return named ? evdev : 0;
 }

@@ -1,17 +1,20 @@
-// PC set-1 scancodes (the codes the painter asks about) mapped to SDL's
-// scancodes. The keypad's Enter key counts as Enter.
+// PC set-1 scancodes (the codes the painter asks about) of the physical
+// keys, found from the names the X keyboard extension gives each keycode
+// ("ESC", "AE01", "RTRN", ...). A key's name stays with the key whatever
+// layout, option or remapping changes the symbols it types, so Esc is the
+// key at the top-left corner even when it has been made to type Caps Lock.
+// The keypad's Enter key counts as Enter.
 #pragma once
 
-#include <SDL2/SDL_scancode.h>
-
-#include <array>
+#include <string_view>
 
 inline constexpr int setOneCodeCount = 128;
 
-struct SetOneKey {
-    SDL_Scancode main = SDL_SCANCODE_UNKNOWN;
-    SDL_Scancode alias = SDL_SCANCODE_UNKNOWN; // a second key that reads as the same code
-};
+// The set-1 code of the key with this name, or 0 for a name that has none:
+// keys outside the main block and keypad, and unknown names.
+int setOneCodeOfKeyName(std::string_view name);
 
-// Codes with no key on a standard keyboard map to SDL_SCANCODE_UNKNOWN.
-const std::array<SetOneKey, setOneCodeCount>& setOneKeys();
+// For a server that names no keys: the set-1 code of an X keycode on the
+// usual Linux keycodes, where keycode - 8 is the kernel's key code, which
+// equals set-1 on the main block. 0 where that gives no code.
+int setOneCodeOfEvdevKeycode(int keycode);

@@ -1,30 +1,67 @@
 #include "presentation.h"
 
 #include <SDL2/SDL_pixels.h>
+#include <SDL2/SDL_surface.h>
 
-#include <array>
+#include <algorithm>
 
-int presentChangedRows(Canvas& canvas, SDL_Window* window, SDL_Surface* surface, std::uint32_t* staging) {
-    if (surface == nullptr) return 0;
-    const bool native = surface->format->format == SDL_PIXELFORMAT_RGB888;
-    std::uint32_t* target = native ? static_cast<std::uint32_t*>(surface->pixels) : staging;
-    const int pitchPixels = native ? surface->pitch / 4 : screenWidth;
-    // The canvas lock is held only while copying; the window system is
-    // talked to after it is released.
+bool takeWindowSurface(Presentation& presentation, Canvas& canvas) {
+    SDL_Surface* surface = SDL_GetWindowSurface(presentation.window);
+    if (surface == nullptr) return false;
+    takeSurface(presentation, canvas, surface);
+    return true;
+}
+
+void takeSurface(Presentation& presentation, Canvas& canvas, SDL_Surface* surface) {
+    presentation.surface = surface;
+    presentation.direct =
+        surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= screenWidth && surface->h >= screenHeight;
+    if (!presentation.direct) presentation.staging.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
+    // A new surface holds whatever SDL left in it; outside the canvas the
+    // window would show it, or older pixels of the window system's.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    repaintWholeSurface(presentation, canvas);
+}
+
+void repaintWholeSurface(Presentation& presentation, Canvas& canvas) {
+    presentation.wholeSurfacePending = true;
+    markAllRowsChanged(canvas);
+}
+
+SurfaceRects copyChangedRows(Canvas& canvas, Presentation& presentation) {
+    SurfaceRects result;
+    SDL_Surface* surface = presentation.surface;
+    if (surface == nullptr) return result;
+    std::uint32_t* target =
+        presentation.direct ? static_cast<std::uint32_t*>(surface->pixels) : presentation.staging.data();
+    const int pitchPixels = presentation.direct ? surface->pitch / 4 : screenWidth;
+    // The canvas lock is held only while copying out of the canvas; the
+    // conversion and the window system come after it is released.
     const RowBands changed = takeChangedRows(canvas, target, pitchPixels);
-    if (changed.count == 0) return 0;
-
-    std::array<SDL_Rect, std::tuple_size_v<decltype(changed.bands)>> rects;
+    const int width = std::min(surface->w, screenWidth);
     for (int i = 0; i < changed.count; ++i) {
         const RowBand band = changed.bands[i];
-        rects[i] = {0, band.firstRow, screenWidth, band.rowCount};
-        if (!native)
-            SDL_ConvertPixels(screenWidth, band.rowCount, SDL_PIXELFORMAT_RGB888,
-                              staging + static_cast<std::ptrdiff_t>(band.firstRow) * screenWidth, screenWidth * 4,
+        const int rows = std::min(band.firstRow + band.rowCount, surface->h) - band.firstRow;
+        if (rows <= 0) continue;
+        if (!presentation.direct)
+            SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_RGB888,
+                              target + static_cast<std::ptrdiff_t>(band.firstRow) * screenWidth, screenWidth * 4,
                               surface->format->format,
-                              static_cast<std::uint8_t*>(surface->pixels) + band.firstRow * surface->pitch,
+                              static_cast<std::uint8_t*>(surface->pixels) +
+                                  static_cast<std::ptrdiff_t>(band.firstRow) * surface->pitch,
                               surface->pitch);
+        result.rects[result.count++] = {0, band.firstRow, width, rows};
     }
-    SDL_UpdateWindowSurfaceRects(window, rects.data(), changed.count);
+    if (presentation.wholeSurfacePending) {
+        presentation.wholeSurfacePending = false;
+        result.rects[0] = {0, 0, surface->w, surface->h};
+        result.count = 1;
+    }
+    return result;
+}
+
+int presentChangedRows(Canvas& canvas, Presentation& presentation) {
+    const SurfaceRects changed = copyChangedRows(canvas, presentation);
+    if (changed.count > 0) SDL_UpdateWindowSurfaceRects(presentation.window, changed.rects.data(), changed.count);
     return changed.count;
 }

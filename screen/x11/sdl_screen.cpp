@@ -10,12 +10,16 @@
 #include "canvas.h"
 #include "caption.h"
 #include "captured_stderr.h"
-#include "keyboard_map.h"
+#include "display_probe.h"
+#include "physical_keys.h"
 #include "platform.h"
 #include "presentation.h"
+#include "visual_choice.h"
 #include "window_hints.h"
+#include "window_place.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -28,7 +32,6 @@
 #include <future>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -39,9 +42,9 @@ struct Screen {
     std::atomic<bool> stopping{false};
 
     // Touched by the pass thread only.
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    std::vector<std::uint32_t> staging; // for surfaces not in XRGB8888 only
+    Presentation presentation;
+    Display* display = nullptr; // SDL's connection
+    PhysicalKeys keys;
 };
 
 // Constant-initialised, so none of its pages is touched before it is used.
@@ -58,51 +61,57 @@ int displayLost(Display*) {
 
 std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
-// Text printed by a library, as a parenthesis on one line.
-std::string oneLine(const std::string& printed) {
-    std::string line;
-    for (const char c : printed) {
-        if (c != '\n')
-            line += c;
-        else if (!line.empty() && line.back() != ' ')
-            line += "; ";
+// Our own connection has reached the display by the time SDL starts, so
+// SDL fails here only for want of resources.
+std::string startVideo() {
+    CapturedStderr captured = captureStderr();
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    const std::string printed = releaseStderr(captured);
+    if (started) {
+        std::fputs(printed.c_str(), stderr);
+        return {};
     }
-    while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
-    return line.empty() ? line : " (" + line + ")";
+    if (std::string shortage = descriptorShortage(); !shortage.empty()) return shortage;
+    return sdlFailure("cannot start the video system") + asParenthesis(printed);
 }
 
-// Takes the window's current surface, which a size change replaces, and
-// has the next pass paint all of it.
-bool useWindowSurface() {
-    screen.surface = SDL_GetWindowSurface(screen.window);
-    if (screen.surface == nullptr) return false;
-    if (screen.surface->format->format != SDL_PIXELFORMAT_RGB888)
-        screen.staging.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
-    markAllRowsChanged(screen.canvas);
-    return true;
+std::string createWindow(Display* probed) {
+    const int screenNumber = DefaultScreen(probed);
+    const VisualChoice visual = chooseVisualOn(probed, screenNumber);
+    if (!visual.failure.empty()) return visual.failure;
+    const WindowPlace place = centredPlaceOn(probed, screenNumber, screenWidth, screenHeight);
+    setWindowHints();
+    setWindowVisual(visual.id);
+    if (std::string failure = startVideo(); !failure.empty()) return failure;
+    SDL_Window* window =
+        SDL_CreateWindow(screen.title.data(), place.x, place.y, screenWidth, screenHeight, SDL_WINDOW_SHOWN);
+    if (window == nullptr) return sdlFailure("cannot create the window");
+    screen.presentation.window = window;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return sdlFailure("cannot reach the window's display");
+    screen.display = info.info.x11.display;
+    screen.keys = readPhysicalKeys(screen.display);
+    SDL_RaiseWindow(window);
+    if (!takeWindowSurface(screen.presentation, screen.canvas)) return sdlFailure("cannot reach the window's pixels");
+    return {};
 }
 
 std::string openWindow() {
     XSetIOErrorHandler(displayLost);
     SDL_SetMainReady();
-    setWindowHints();
-
-    // Opening the display is where Xlib may print a refusal of its own.
-    CapturedStderr captured = captureStderr();
-    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
-    const std::string printed = releaseStderr(captured);
-    if (!started) return sdlFailure("cannot start the video system") + oneLine(printed);
-    std::fputs(printed.c_str(), stderr);
-    screen.window = SDL_CreateWindow(screen.title.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth,
-                                     screenHeight, SDL_WINDOW_SHOWN);
-    if (screen.window == nullptr) return sdlFailure("cannot create the window");
-    SDL_RaiseWindow(screen.window);
-    if (!useWindowSurface()) return sdlFailure("cannot reach the window's pixels");
-    return {};
+    DisplayProbe probe = probeDisplay();
+    if (!probe.failure.empty()) return probe.failure;
+    // Kept open until SDL has its own connection: a server that resets when
+    // its last client leaves would otherwise drop its keymap in between.
+    std::string failure = createWindow(probe.connection);
+    closeProbe(probe);
+    return failure;
 }
 
 void closeWindow() {
-    if (screen.window != nullptr) SDL_DestroyWindow(screen.window);
+    if (screen.presentation.window != nullptr) SDL_DestroyWindow(screen.presentation.window);
     SDL_Quit();
 }
 
@@ -111,19 +120,22 @@ bool handleEvents() {
     bool focusChanged = false;
     SDL_Event event;
     // Close requests and quit events are drained and ignored: only Esc ends
-    // the program. Keys are read from the sampled state, not from events.
+    // the program. Keys are read from the server, not from events.
     while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_KEYMAPCHANGED) screen.keys = readPhysicalKeys(screen.display);
         if (event.type != SDL_WINDOWEVENT) continue;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            useWindowSurface();
+            // The window manager decides the size; the canvas stays at the
+            // top-left corner of whatever it grants.
+            takeWindowSurface(screen.presentation, screen.canvas);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
             // The window system does not keep our pixels while covered or
             // minimised: repaint everything, not only rows that changed.
-            markAllRowsChanged(screen.canvas);
+            repaintWholeSurface(screen.presentation, screen.canvas);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -139,15 +151,11 @@ bool handleEvents() {
 // Keys read as held only while the window is active, and all drop to false
 // in the pass where it becomes active or inactive.
 void sampleKeyboard(bool focusChanged) {
-    const bool active = !focusChanged && (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    const Uint8* sdlKeys = SDL_GetKeyboardState(nullptr);
-    const auto& keys = setOneKeys();
-    for (int code = 0; code < setOneCodeCount; ++code) {
-        const SetOneKey key = keys[code];
-        const bool held = active && ((key.main != SDL_SCANCODE_UNKNOWN && sdlKeys[key.main] != 0) ||
-                                     (key.alias != SDL_SCANCODE_UNKNOWN && sdlKeys[key.alias] != 0));
-        screen.keyHeld[code].store(held, std::memory_order_relaxed);
-    }
+    const bool active = !focusChanged && (SDL_GetWindowFlags(screen.presentation.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    std::array<bool, setOneCodeCount> held{};
+    if (active) held = heldSetOneCodes(screen.display, screen.keys);
+    for (int code = 0; code < setOneCodeCount; ++code)
+        screen.keyHeld[code].store(held[code], std::memory_order_relaxed);
 }
 
 void runPasses(std::promise<std::string>& opened) {
@@ -157,7 +165,7 @@ void runPasses(std::promise<std::string>& opened) {
     opened.set_value(std::move(failure));
     if (!ok) return;
     while (!screen.stopping.load(std::memory_order_relaxed)) {
-        presentChangedRows(screen.canvas, screen.window, screen.surface, screen.staging.data());
+        presentChangedRows(screen.canvas, screen.presentation);
         sampleKeyboard(handleEvents());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

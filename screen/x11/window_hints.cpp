@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_hints.h>
 
+#include <string>
+
 namespace {
 
 // Overriding, so that settings in the environment cannot bring back the
@@ -22,5 +24,13 @@ void setWindowHints() {
     // Ctrl-C and SIGTERM keep their usual meaning; SDL would turn them into
     // quit events that this program ignores.
     setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    setHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SDL would take its displays from RandR outputs, all screens' at once,
+    // and create the window on the first screen whatever DISPLAY names;
+    // without RandR it uses the screen DISPLAY names, and the program
+    // places the window on a monitor itself.
+    setHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+}
+
+void setWindowVisual(unsigned long visualId) {
+    setHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visualId).c_str());
 }

@@ -2,3 +2,6 @@
 #pragma once
 
 void setWindowHints();
+
+// The X visual the window is created with (see visual_choice.h).
+void setWindowVisual(unsigned long visualId);

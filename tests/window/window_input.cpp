@@ -18,6 +18,11 @@ void setKey(Display* display, unsigned long keysym, bool down) {
     XSync(display, False);
 }
 
+void setKeycode(Display* display, unsigned keycode, bool down) {
+    XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
 void tapKey(Display* display, unsigned long keysym, Milliseconds hold) {
     setKey(display, keysym, true);
     std::this_thread::sleep_for(hold);

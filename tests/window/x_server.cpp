@@ -1,4 +1,4 @@
-// A private Xvfb (and openbox on it, if asked), display numbers nobody uses,
+// A private Xvfb (and a window manager on it, if asked), display numbers nobody uses,
 // and cookie files for servers that check who connects.
 #include "x_session_shared.h"
 
@@ -56,9 +56,13 @@ XServer startXServer(XServerOptions options) {
     constexpr int childFd = 3;
     XServer result;
     try {
+        const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height) + "x";
         std::vector<std::string> arguments{"/usr/bin/Xvfb", "-displayfd", std::to_string(childFd),
-                                           "-screen",       "0",          "1024x768x" + std::to_string(options.depth),
+                                           "-screen",       "0",          size + std::to_string(options.depth),
                                            "-nolisten",     "tcp"};
+        if (options.secondScreen) arguments.insert(arguments.end(), {"-screen", "1", "800x600x24"});
+        if (options.noReset) arguments.emplace_back("-noreset");
+        if (!options.randr) arguments.insert(arguments.end(), {"-extension", "RANDR"});
         if (!options.authFile.empty()) {
             arguments.emplace_back("-auth");
             arguments.emplace_back(options.authFile);
@@ -74,16 +78,29 @@ XServer startXServer(XServerOptions options) {
         throw std::runtime_error(std::string(failure.what()) + "; Xvfb said: " + capturedStderr(result.server));
     }
     if (options.windowManager) {
-        result.windowManager = spawn({"/usr/bin/openbox", "--sm-disable"}, environmentWithDisplay(result.display));
+        std::vector<std::string> manager{"/usr/bin/" + std::string(options.windowManagerName)};
+        if (options.windowManagerName == "openbox") manager.emplace_back("--sm-disable");
+        // fluxbox sets its wallpaper through helper programs and, when none
+        // works, says so in a message window that may cover the program's;
+        // with no search path it finds none and stays quiet.
+        const EnvironmentEntries helpers{{"PATH", "/nonexistent"}};
+        result.windowManager = spawn(manager, environmentWithDisplay(result.display, helpers));
         const Connection connection = connect(result.display);
         while (!windowManagerRuns(connection.display)) {
             if (expired(deadline) || waitForExit(result.windowManager, 0ms))
-                throw std::runtime_error("openbox did not take over the display: " +
-                                         capturedStderr(result.windowManager));
+                throw std::runtime_error(manager[0] +
+                                         " did not take over the display: " + capturedStderr(result.windowManager));
             std::this_thread::sleep_for(pollInterval);
         }
     }
     return result;
+}
+
+int runClient(const std::string& display, const std::vector<std::string>& arguments) {
+    Process client = spawn(arguments, environmentWithDisplay(display));
+    const auto status = waitForExit(client, 10s);
+    if (!status) throw std::runtime_error(arguments[0] + " did not end within 10 s");
+    return *status;
 }
 
 std::string unusedDisplay() {

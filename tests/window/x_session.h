@@ -62,10 +62,19 @@ struct XServerOptions {
     bool windowManager = false;  // also run openbox, for decorations and minimising
     int depth = 24;              // bits per pixel of the screen: 24, or 16 to test converting
     std::string_view authFile{}; // if set, only clients with a cookie from this file may connect
+
+    // Desktops as people set them up.
+    int width = 1024, height = 768; // of screen 0
+    bool secondScreen = false;      // a second screen, 800 x 600 x 24, reached as display ":N.1"
+    bool noReset = false;           // keep the keymap and monitors when the last client leaves
+    bool randr = true;              // false: a server without the RANDR extension
+    // The window manager run when windowManager is set: "openbox", or
+    // "fluxbox", which grants size requests that ignore a window's size hints.
+    std::string_view windowManagerName = "openbox";
 };
 
 struct XServer {
-    Process server;        // Xvfb, 1024 x 768, on a number it picks itself
+    Process server;        // Xvfb, on a number it picks itself
     Process windowManager; // pid -1 without one
     std::string display;   // ":N"
 };
@@ -73,6 +82,10 @@ struct XServer {
 // Throws std::runtime_error if the server (or the window manager) does not
 // come up within 10 s.
 XServer startXServer(XServerOptions options = {});
+
+// Runs an X client tool (setxkbmap, xmodmap, xrandr, ...) on display to its
+// end and returns its exit status; throws if it does not end within 10 s.
+int runClient(const std::string& display, const std::vector<std::string>& arguments);
 
 // A display name on which no server listens (no socket, no lock file).
 std::string unusedDisplay();
@@ -151,6 +164,8 @@ std::optional<Picture> readPicture(Display* display, Window window);
 // window has the input focus. Keys are named by keysym (XK_Return, XK_space,
 // XK_Escape, XK_KP_Enter, ...).
 void setKey(Display* display, unsigned long keysym, bool down);
+// The same by X keycode: the physical key, whatever the keymap makes it type.
+void setKeycode(Display* display, unsigned keycode, bool down);
 // Down, a hold long enough for a 10 ms keyboard sampler, up.
 void tapKey(Display* display, unsigned long keysym, Milliseconds hold = Milliseconds(80));
 

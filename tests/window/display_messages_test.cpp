@@ -1,0 +1,72 @@
+// When the window cannot be opened, the one line on stderr says what the
+// user can act on: that DISPLAY is not set, which display cannot be
+// reached and why, that it refused the connection, or that too few file
+// descriptors are allowed. The status is 1.
+#include "program_session.h"
+#include "x_session_shared.h"
+
+#include <algorithm>
+#include <ostream>
+
+using namespace xsession;
+
+namespace {
+
+struct Cause {
+    const char* name;
+    enum { displayUnset, noServer, wrongCookie, fewDescriptors } kind;
+};
+
+void PrintTo(const Cause& c, std::ostream* out) { *out << c.name; }
+
+class OpeningFails : public testing::TestWithParam<Cause> {};
+
+TEST_P(OpeningFails, TheLineNamesTheCause) {
+    std::optional<XServer> server;
+    std::optional<CookieFile> cookie, otherCookie;
+    std::optional<std::string> display;
+    std::vector<std::string> expected; // pieces the line must contain
+    Process program;
+    switch (GetParam().kind) {
+    case Cause::displayUnset:
+        program = startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt);
+        expected = {"DISPLAY is not set"};
+        break;
+    case Cause::noServer:
+        display = unusedDisplay();
+        program = startProgram(OMBRELQUAZIT_PROGRAM, display);
+        expected = {"cannot reach the display " + *display, "(Connection refused)"};
+        break;
+    case Cause::wrongCookie:
+        cookie.emplace();
+        otherCookie.emplace();
+        server = startXServer({.authFile = cookie->path});
+        program = startProgram(OMBRELQUAZIT_PROGRAM, server->display, {{"XAUTHORITY", otherCookie->path}});
+        // Xlib's own reason follows in parentheses.
+        expected = {"the display " + server->display + " refused the connection (", "COOKIE", ")\n"};
+        break;
+    case Cause::fewDescriptors:
+        server.emplace(startXServer());
+        program = spawn({"/bin/sh", "-c", "ulimit -n 6 && exec \"$0\"", OMBRELQUAZIT_PROGRAM},
+                        environmentWithDisplay(server->display));
+        expected = {"too few file descriptors", "ulimit -n is 6"};
+        break;
+    }
+    const auto status = waitForExit(program, Milliseconds(5000));
+    ASSERT_TRUE(status) << "still running 5 s after start";
+    EXPECT_EQ(*status, 1);
+    const std::string line = capturedStderr(program);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_TRUE(line.starts_with("ombrelquazit: cannot open the window: ")) << line;
+    for (const std::string& piece : expected) EXPECT_NE(line.find(piece), std::string::npos) << line;
+    EXPECT_EQ(line.find("x11 not available"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, OpeningFails,
+                         testing::Values(Cause{"DisplayUnset", Cause::displayUnset},
+                                         Cause{"NoServerOnTheDisplay", Cause::noServer},
+                                         Cause{"CookieTheServerDoesNotKnow", Cause::wrongCookie},
+                                         Cause{"TooFewFileDescriptors", Cause::fewDescriptors}),
+                         [](const testing::TestParamInfo<Cause>& info) { return std::string(info.param.name); });
+
+} // namespace
