@@ -4,6 +4,7 @@
 //
 //   bench_window [--tries=N] [--run-ms=N] [benchmark flags]
 #include "field_oracle.h"
+#include "program_session.h"
 #include "x_session.h"
 
 #include <X11/keysym.h>
@@ -22,9 +23,7 @@ namespace {
 using namespace xsession;
 using Clock = std::chrono::steady_clock;
 
-constexpr char programCaption[] = "Morvek Sablethorn \"Ombrelquazit\"";
 constexpr char minimalCaption[] = "minimal window";
-constexpr Milliseconds patience{10000};
 
 int tries = 20;
 Milliseconds runTime{3000};
@@ -33,14 +32,8 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Session {
-    XServer server;
-    Connection x;
-    Process program;
-    Window window = 0;
-};
 
-void start(Session& session, const std::string& path, const char* caption) {
+void start(ProgramSession& session, const std::string& path, const char* caption) {
     session.program = startProgram(path, session.server.display);
     const auto window = findWindow(session.x.display, caption, patience);
     if (!window)
@@ -49,7 +42,7 @@ void start(Session& session, const std::string& path, const char* caption) {
     session.window = *window;
 }
 
-std::optional<ColourOffsets> shownField(Session& session) {
+std::optional<ColourOffsets> shownField(ProgramSession& session) {
     const auto picture = readPicture(session.x.display, session.window);
     if (!picture) throw std::runtime_error("the program's window cannot be read");
     return offsetsFromPicture(*picture);
@@ -66,7 +59,7 @@ double passMilliseconds() {
 
 // A held Space clears the canvas (and sends the brush swinging mostly off
 // it), so each try starts from a picture that is not the field.
-void clearCanvas(Session& session) {
+void clearCanvas(ProgramSession& session) {
     tapKey(session.x.display, XK_space, Milliseconds(60));
     const Deadline deadline = deadlineIn(patience);
     while (shownField(session)) {
@@ -78,7 +71,7 @@ void clearCanvas(Session& session) {
 // From the key-down reaching the server to the first read of the window
 // that shows the whole field; the read itself is included, so the figure
 // errs high by at most one read.
-double enterToField(Session& session) {
+double enterToField(ProgramSession& session) {
     const auto start = Clock::now();
     setKey(session.x.display, XK_Return, true);
     const Deadline deadline = deadlineIn(patience);
@@ -95,7 +88,7 @@ double enterToField(Session& session) {
 
 void keyToScreen(benchmark::State& state) {
     try {
-        Session session;
+        ProgramSession session;
         session.server = startXServer();
         session.x = connect(session.server.display);
         start(session, OMBRELQUAZIT_PROGRAM, programCaption);
@@ -133,7 +126,7 @@ double peakResidentKiB(const Process& process) {
 // then the minimal window runs as long on the same server.
 void peakResident(benchmark::State& state) {
     try {
-        Session session;
+        ProgramSession session;
         session.server = startXServer();
         session.x = connect(session.server.display);
         double program = 0;

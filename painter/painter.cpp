@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const char* caption = "Morvek Sablethorn \"Ombrelquazit\"";
-
 // A random draw in [0, 1) scaled and rounded to the nearest integer, ties to
 // even: the end values come up half as often as the others.
 std::int32_t drawScaled(int scale) {
@@ -19,7 +17,7 @@ std::int32_t drawScaled(int scale) {
 } // namespace
 
 void startPainter(PainterState& state) {
-    setWindowTitle(caption);
+    setWindowTitle(windowCaption);
     openScreen(canvasWidth, canvasHeight, 32);
     seedRandom();
     state.restartPending = 1;
@@ -48,6 +46,7 @@ void restartPattern(PainterState& state) {
     state.restartPending = 0;
     state.positionX = 0;
     state.positionY = 0;
+    state.stamped = {};
     state.offsets.redOffset = drawScaled(255);
     state.offsets.greenOffset = drawScaled(255);
     state.offsets.blueValue = drawScaled(255);
@@ -55,9 +54,9 @@ void restartPattern(PainterState& state) {
 }
 
 void paintWholeField(ColourOffsets offsets) {
-    std::array<std::uint32_t, canvasHeight> column{};
-    for (int x = 0; x < canvasWidth; ++x) {
-        fieldColumn(x, 0, offsets, column);
-        for (int row = 0; row < canvasHeight; ++row) plotPixel(x, row, column[row]);
+    std::array<std::uint32_t, canvasHeight> colours{};
+    for (int column = 0; column < canvasWidth; ++column) {
+        fieldColumn(column, 0, offsets, colours);
+        for (int row = 0; row < canvasHeight; ++row) plotPixel(column, row, colours[row]);
     }
 }

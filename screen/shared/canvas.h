@@ -5,29 +5,38 @@
 // is stored first, then its row is marked with release order, and a pass
 // takes a row's mark with acquire order before it reads the row. A pass
 // therefore either copies the new value or leaves the row marked for the
-// next pass; it can never take the mark and miss the value. A clear touches
-// every cell, so it and the copying part of a pass share a mutex instead.
-// A held Space clears in every frame; a waiting pass is let in first so that
-// presentation and keyboard sampling keep their pace meanwhile.
+// next pass; it can never take the mark and miss the value. A clear can
+// touch every cell, so it and the copying part of a pass share a mutex
+// instead. A held Space clears in every frame; a waiting pass is let in
+// first so that presentation and keyboard sampling keep their pace meanwhile.
 #pragma once
 
+#include "canvas_size.h"
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
-inline constexpr int screenWidth = 640;
-inline constexpr int screenHeight = 480;
+// The cells plotted since the last clear lie inside this box; everything
+// outside it is black. A clear then needs to blacken, and mark changed, only
+// the box: the rows outside it hold black in the canvas and, once any marks
+// still pending are taken, on screen too.
+struct UsedBox {
+    int firstColumn = canvasWidth; // first > last: nothing plotted
+    int lastColumn = -1;
+    int firstRow = canvasHeight;
+    int lastRow = -1;
+};
 
-// Cells are stored column by column, the order in which the painter plots
-// its whole-field paints and its brush stamps; a pass reads them row by row,
-// but only for the rows that changed.
+// Cells are stored row by row, as the window's pixels are: a pass copies
+// each changed row from one stretch of memory.
 struct Canvas {
-    std::array<std::atomic<std::uint32_t>, screenWidth * screenHeight> cells{};
-    std::array<std::atomic<std::uint8_t>, screenHeight> rowChanged{};
-    // Columns stored to since the last clear, so a clear skips the rest.
+    std::array<std::atomic<std::uint32_t>, canvasWidth * canvasHeight> cells{};
+    std::array<std::atomic<std::uint8_t>, canvasHeight> rowChanged{};
     // Used by the painter's thread only, which does all plots and clears.
-    std::array<bool, screenWidth> columnUsed{};
+    UsedBox used;
     std::mutex clearing;
     std::atomic<bool> passWaiting{false};
 };
@@ -40,26 +49,30 @@ struct RowBand {
 
 // At most every other row can start a band.
 struct RowBands {
-    std::array<RowBand, screenHeight / 2 + 1> bands;
+    std::array<RowBand, canvasHeight / 2 + 1> bands;
     int count = 0;
 };
 
-inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * screenHeight + row; }
+inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(row) * canvasWidth + column; }
 
 // A value the cell already holds is not stored again: it would change
 // nothing on screen, yet make the next pass copy and send its row. A held
 // Enter repaints an unchanged field in every frame.
 inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
-    if (static_cast<unsigned>(column) >= screenWidth || static_cast<unsigned>(row) >= screenHeight) return;
+    if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
     std::atomic<std::uint32_t>& cell = canvas.cells[cellIndex(column, row)];
     if (cell.load(std::memory_order_relaxed) == packed) return;
     cell.store(packed, std::memory_order_relaxed);
-    canvas.columnUsed[column] = true;
+    UsedBox& used = canvas.used;
+    used.firstColumn = std::min(used.firstColumn, column);
+    used.lastColumn = std::max(used.lastColumn, column);
+    used.firstRow = std::min(used.firstRow, row);
+    used.lastRow = std::max(used.lastRow, row);
     canvas.rowChanged[row].store(1, std::memory_order_release);
 }
 
-// Sets every cell to 0 and marks every row changed; called from the
-// painter's thread only.
+// Sets every cell to 0 and marks every row whose cells it changed; called
+// from the painter's thread only.
 void clearCanvas(Canvas& canvas);
 
 // Marks every row changed, so the next pass repaints the whole window.

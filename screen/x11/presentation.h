@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// staging holds screenWidth * screenHeight cells; it is used only when the
+// staging holds canvasWidth * canvasHeight cells; it is used only when the
 // surface is not in XRGB8888, to convert from. Returns the number of bands
 // sent: 0 when nothing changed, and then nothing reaches the window system.
 int presentChangedRows(Canvas& canvas, SDL_Window* window, SDL_Surface* surface, std::uint32_t* staging);

@@ -77,7 +77,7 @@ bool useWindowSurface() {
     screen.surface = SDL_GetWindowSurface(screen.window);
     if (screen.surface == nullptr) return false;
     if (screen.surface->format->format != SDL_PIXELFORMAT_RGB888)
-        screen.staging.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
+        screen.staging.resize(static_cast<std::size_t>(canvasWidth) * canvasHeight);
     markAllRowsChanged(screen.canvas);
     return true;
 }
@@ -93,8 +93,8 @@ std::string openWindow() {
     const std::string printed = releaseStderr(captured);
     if (!started) return sdlFailure("cannot start the video system") + oneLine(printed);
     std::fputs(printed.c_str(), stderr);
-    screen.window = SDL_CreateWindow(screen.title.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth,
-                                     screenHeight, SDL_WINDOW_SHOWN);
+    screen.window = SDL_CreateWindow(screen.title.data(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, canvasWidth,
+                                     canvasHeight, SDL_WINDOW_SHOWN);
     if (screen.window == nullptr) return sdlFailure("cannot create the window");
     SDL_RaiseWindow(screen.window);
     if (!useWindowSurface()) return sdlFailure("cannot reach the window's pixels");
@@ -179,7 +179,7 @@ void setWindowTitle(std::string_view text) {
 }
 
 void openScreen(int width, int height, int bitsPerPixel) {
-    if (width != screenWidth || height != screenHeight || bitsPerPixel != 32)
+    if (width != canvasWidth || height != canvasHeight || bitsPerPixel != 32)
         failToOpen("only a 640 x 480 canvas of 32 bits is supported");
     if (passes.joinable()) return;
     std::promise<std::string> opened;
