@@ -28,7 +28,7 @@ void clearScreen() { memory::host().cells.fill(0); }
 
 void plotPixel(int column, int row, std::uint32_t packed) {
     if (!isOnCanvas(column, row)) return;
-    memory::host().cells[row * canvasWidth + column] = packed;
+    memory::host().cells[column * canvasHeight + row] = packed;
 }
 
 bool isKeyHeld(int scancode) {

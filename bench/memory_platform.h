@@ -9,8 +9,8 @@
 
 namespace memory {
 
-// Cells row by row, as the window's canvas keeps them, so that the
-// comparison with it is about its marks and atomics only.
+// Cells column by column, the order the painter plots in, so that the
+// comparison with the window's canvas is about its marks and atomics only.
 struct Host {
     std::array<std::uint32_t, canvasWidth * canvasHeight> cells{};
     std::array<bool, 128> keyHeld{};
@@ -18,6 +18,6 @@ struct Host {
 
 Host& host();
 
-inline std::uint32_t cell(int column, int row) { return host().cells[row * canvasWidth + column]; }
+inline std::uint32_t cell(int column, int row) { return host().cells[column * canvasHeight + row]; }
 
 } // namespace memory

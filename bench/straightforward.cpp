@@ -59,7 +59,7 @@ void steer(PainterState& state) {
 void plot(Host& host, int column, int row, std::uint32_t packed) {
     const std::lock_guard guard(host.lock);
     if (!isOnCanvas(column, row)) return;
-    host.cells[row * canvasWidth + column] = packed;
+    host.cells[column * canvasHeight + row] = packed;
     host.rowChanged[row] = true;
 }
 

@@ -14,8 +14,8 @@ namespace straightforward {
 
 struct Host {
     std::mutex lock;
-    // Row by row, as the real canvas, so that this form differs from the
-    // real one only in its colours and its lock.
+    // Column by column, the order the painter plots in, so that this form
+    // differs from the real one only in its colours and its lock.
     std::array<std::uint32_t, canvasWidth * canvasHeight> cells{};
     std::array<bool, canvasHeight> rowChanged{};
     std::array<bool, 128> keyHeld{};
@@ -26,7 +26,7 @@ void plot(Host& host, int column, int row, std::uint32_t packed);
 
 inline std::uint32_t cell(Host& host, int column, int row) {
     const std::lock_guard guard(host.lock);
-    return host.cells[row * canvasWidth + column];
+    return host.cells[column * canvasHeight + row];
 }
 
 void paintWholeField(Host& host, ColourOffsets offsets);

@@ -3,9 +3,7 @@
 #include "platform.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <span>
 
 namespace {
 
@@ -26,16 +24,12 @@ Extent clippedExtent(double position, std::int32_t size, int length) {
 
 bool isEmpty(Extent extent) { return extent.first > extent.last; }
 
-// Plots the field down one column from firstRow to lastRow. A footprint is
-// at most 7 rows high: 6, plus one where both ends of the extent round away
-// from each other. Larger sizes are taken in slices.
+bool sameExtent(Extent a, Extent b) { return a.first == b.first && a.last == b.last; }
+
+// Plots the field down one column from firstRow to lastRow: a few cells,
+// for which the field's scalar path is quicker than its column path.
 void plotColumnCells(int column, int firstRow, int lastRow, ColourOffsets offsets) {
-    std::array<std::uint32_t, 8> colours{};
-    for (int row = firstRow; row <= lastRow; row += static_cast<int>(colours.size())) {
-        const int count = std::min(lastRow - row + 1, static_cast<int>(colours.size()));
-        fieldColumn(column, row, offsets, std::span(colours).first(count));
-        for (int i = 0; i < count; ++i) plotPixel(column, row + i, colours[i]);
-    }
+    for (int row = firstRow; row <= lastRow; ++row) plotPixel(column, row, fieldColour(column, row, offsets));
 }
 
 } // namespace
@@ -50,6 +44,7 @@ void stampBrush(PainterState& state) {
     const Extent rows = clippedExtent(state.positionY, state.brushSize, canvasHeight);
     if (isEmpty(columns) || isEmpty(rows)) return;
     const StampedCells stamped = state.stamped;
+    if (sameExtent(columns, stamped.columns) && sameExtent(rows, stamped.rows)) return;
     // Column by column as the whole footprint would be, leaving out the
     // cells of the previous stamp; mostly that is all of them, or a strip
     // one pixel wide.

@@ -9,11 +9,11 @@ void clearCanvas(Canvas& canvas) {
     // wakes up: a mutex does not queue its waiters.
     while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
     const std::lock_guard lock(canvas.clearing);
-    for (int row = used.firstRow; row <= used.lastRow; ++row) {
-        for (int column = used.firstColumn; column <= used.lastColumn; ++column)
+    for (int column = used.firstColumn; column <= used.lastColumn; ++column)
+        for (int row = used.firstRow; row <= used.lastRow; ++row)
             canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
+    for (int row = used.firstRow; row <= used.lastRow; ++row)
         canvas.rowChanged[row].store(1, std::memory_order_release);
-    }
     canvas.used = {};
 }
 
@@ -35,9 +35,8 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
             canvas.rowChanged[row].exchange(0, std::memory_order_acquire) == 0)
             continue;
         std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
-        const std::atomic<std::uint32_t>* source = &canvas.cells[cellIndex(0, row)];
         for (int column = 0; column < canvasWidth; ++column)
-            target[column] = source[column].load(std::memory_order_relaxed) & 0x00FFFFFFu;
+            target[column] = canvas.cells[cellIndex(column, row)].load(std::memory_order_relaxed) & 0x00FFFFFFu;
         if (row == bandEnd)
             ++result.bands[result.count - 1].rowCount;
         else
