@@ -69,21 +69,36 @@ void clearCanvas(ProgramSession& session) {
 }
 
 // From the key-down reaching the server to the first read of the window
-// that shows the whole field; the read itself is included, so the figure
-// errs high by at most one read.
+// that shows the whole field, timed where that read starts: the server
+// takes its picture after that, so the field was on screen by then. A read
+// and its check take a few milliseconds (the check builds the expected
+// field), so timing at their end would add one and a half of them on
+// average; timed at the start, the figure errs high by at most the time
+// since the previous read started.
+struct Reads {
+    long count = 0;
+    double milliseconds = 0;
+};
+Reads reads;
+
 double enterToField(ProgramSession& session) {
     const auto start = Clock::now();
     setKey(session.x.display, XK_Return, true);
     const Deadline deadline = deadlineIn(patience);
-    while (!shownField(session)) {
+    for (;;) {
+        const double readStart = millisecondsSince(start);
+        const bool shown = shownField(session).has_value();
+        ++reads.count;
+        reads.milliseconds += millisecondsSince(start) - readStart;
+        if (shown) {
+            setKey(session.x.display, XK_Return, false);
+            return readStart;
+        }
         if (expired(deadline)) {
             setKey(session.x.display, XK_Return, false);
             throw std::runtime_error("a held Enter did not show the field within 10 s");
         }
     }
-    const double elapsed = millisecondsSince(start);
-    setKey(session.x.display, XK_Return, false);
-    return elapsed;
 }
 
 void keyToScreen(benchmark::State& state) {
@@ -108,6 +123,7 @@ void keyToScreen(benchmark::State& state) {
         state.counters["median_passes"] = median / pass;
         state.counters["worst_passes"] = latencies.back() / pass;
         state.counters["tries"] = static_cast<double>(latencies.size());
+        state.counters["read_ms"] = reads.milliseconds / static_cast<double>(reads.count);
     } catch (const std::exception& failure) {
         state.SkipWithError(failure.what());
     }
