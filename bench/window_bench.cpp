@@ -32,7 +32,6 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-
 void start(ProgramSession& session, const std::string& path, const char* caption) {
     session.program = startProgram(path, session.server.display);
     const auto window = findWindow(session.x.display, caption, patience);

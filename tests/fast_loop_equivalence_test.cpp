@@ -90,8 +90,7 @@ void plainFrame(Plain& plain, Keys keys) {
     const Ends rows = plainEnds(state.positionY, state.brushSize, canvasHeight);
     for (long long column = columns.first; column <= columns.last; ++column)
         for (long long row = rows.first; row <= rows.last; ++row)
-            plainPlot(plain, column, row,
-                      fieldColour(static_cast<int>(column), static_cast<int>(row), state.offsets));
+            plainPlot(plain, column, row, fieldColour(static_cast<int>(column), static_cast<int>(row), state.offsets));
     state.velocityX += state.positionX >= 320 ? -0.001 : 0.001;
     state.velocityY += state.positionY >= 240 ? -0.001 : 0.001;
     if (keys.space) state.restartPending = 1;
@@ -145,8 +144,16 @@ const Trajectory trajectories[] = {
     {"RestartsWhileFastAndFarOff", 400'000, [](long frame) { return Keys{frame % 997 == 0}; }, fastStart},
     {"HeldSpace", 100'000, [](long frame) { return Keys{frame % 5000 < 2000}; }, noDrive},
     {"HalfwayPositions", 100'000, [](long frame) { return Keys{frame % 5000 == 4999}; }, halfwaySteps},
-    {"HeldEnter", 3'000, [](long frame) { return Keys{false, frame % 500 < 50}; }, noDrive},
-    {"SpaceAndEnterTogether", 3'000, [](long frame) { return Keys{frame % 300 < 20, frame % 300 < 20}; }, noDrive},
+    {"HeldEnter", 3'000,
+     [](long frame) {
+         return Keys{false, frame % 500 < 50};
+     },
+     noDrive},
+    {"SpaceAndEnterTogether", 3'000,
+     [](long frame) {
+         return Keys{frame % 300 < 20, frame % 300 < 20};
+     },
+     noDrive},
 };
 
 class FastLoop : public testing::TestWithParam<Trajectory> {
@@ -192,8 +199,8 @@ protected:
         for (int i = 0; i < canvasWidth * canvasHeight; ++i)
             if (own.shown[i] != (plain.cells[i] & 0x00FFFFFFu))
                 return testing::AssertionFailure()
-                       << "frame " << frame << ": pixel (" << i % canvasWidth << ", " << i / canvasWidth
-                       << ") shows 0x" << std::hex << own.shown[i] << ", the plain steps hold 0x" << plain.cells[i];
+                       << "frame " << frame << ": pixel (" << i % canvasWidth << ", " << i / canvasWidth << ") shows 0x"
+                       << std::hex << own.shown[i] << ", the plain steps hold 0x" << plain.cells[i];
         return testing::AssertionSuccess();
     }
 
