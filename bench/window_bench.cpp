@@ -7,6 +7,8 @@
 #include "program_session.h"
 #include "x_session.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 
@@ -67,31 +69,65 @@ void clearCanvas(ProgramSession& session) {
     }
 }
 
-// From the key-down reaching the server to the first read of the window
-// that shows the whole field, timed where that read starts: the server
-// takes its picture after that, so the field was on screen by then. A read
-// and its check take a few milliseconds (the check builds the expected
-// field), so timing at their end would add one and a half of them on
-// average; timed at the start, the figure errs high by at most the time
-// since the previous read started.
+// The window's last column, low 24 bits: one small read.
+std::vector<std::uint32_t> lastColumn(ProgramSession& session) {
+    XImage* image =
+        XGetImage(session.x.display, session.window, canvasWidth - 1, 0, 1, canvasHeight, AllPlanes, ZPixmap);
+    if (image == nullptr) throw std::runtime_error("the program's window cannot be read");
+    std::vector<std::uint32_t> column(canvasHeight);
+    for (int row = 0; row < canvasHeight; ++row) column[row] = XGetPixel(image, 0, row) & 0xFFFFFF;
+    XDestroyImage(image);
+    return column;
+}
+
 struct Reads {
     long count = 0;
     double milliseconds = 0;
 };
-Reads reads;
+Reads columnReads;
+Reads wholeReads;
 
+double timedRead(Reads& reads, Clock::time_point since, auto read) {
+    const double started = millisecondsSince(since);
+    read();
+    ++reads.count;
+    reads.milliseconds += millisecondsSince(since) - started;
+    return started;
+}
+
+// From the key-down reaching the server to the first read of the window
+// that shows the whole field, timed where that read starts: the server
+// takes its picture after that, so the field was on screen by then.
+//
+// A whole read and its check take a few milliseconds, so the window is
+// watched through its last column, which a whole-field paint plots last in
+// every row: a pass that shows the final last column in every row has shown
+// the whole paint. Only when the column changes is the whole picture read
+// and checked. If it shows the field and the column read before it already
+// showed that field's last column, the field was complete at that column
+// read; otherwise at the whole read. The figure errs high by at most the
+// time since the read before.
 double enterToField(ProgramSession& session) {
     const auto start = Clock::now();
     setKey(session.x.display, XK_Return, true);
     const Deadline deadline = deadlineIn(patience);
+    std::vector<std::uint32_t> previous;
     for (;;) {
-        const double readStart = millisecondsSince(start);
-        const bool shown = shownField(session).has_value();
-        ++reads.count;
-        reads.milliseconds += millisecondsSince(start) - readStart;
-        if (shown) {
-            setKey(session.x.display, XK_Return, false);
-            return readStart;
+        std::vector<std::uint32_t> column;
+        const double columnRead = timedRead(columnReads, start, [&] { column = lastColumn(session); });
+        if (column != previous) {
+            std::optional<Picture> picture;
+            const double wholeRead =
+                timedRead(wholeReads, start, [&] { picture = readPicture(session.x.display, session.window); });
+            if (!picture) throw std::runtime_error("the program's window cannot be read");
+            if (offsetsFromPicture(*picture)) {
+                setKey(session.x.display, XK_Return, false);
+                bool columnWasFinal = true;
+                for (int row = 0; row < canvasHeight; ++row)
+                    columnWasFinal = columnWasFinal && picture->at(canvasWidth - 1, row) == column[row];
+                return columnWasFinal ? columnRead : wholeRead;
+            }
+            previous = std::move(column);
         }
         if (expired(deadline)) {
             setKey(session.x.display, XK_Return, false);
@@ -122,7 +158,8 @@ void keyToScreen(benchmark::State& state) {
         state.counters["median_passes"] = median / pass;
         state.counters["worst_passes"] = latencies.back() / pass;
         state.counters["tries"] = static_cast<double>(latencies.size());
-        state.counters["read_ms"] = reads.milliseconds / static_cast<double>(reads.count);
+        state.counters["column_read_ms"] = columnReads.milliseconds / static_cast<double>(columnReads.count);
+        state.counters["whole_read_ms"] = wholeReads.milliseconds / static_cast<double>(wholeReads.count);
     } catch (const std::exception& failure) {
         state.SkipWithError(failure.what());
     }
