@@ -4,15 +4,15 @@
 
 void clearCanvas(Canvas& canvas) {
     const UsedBox used = canvas.used;
-    if (used.firstRow > used.lastRow) return; // all black already
+    if (isEmpty(used)) return; // all black already
     // The painter would otherwise take the lock back before a waiting pass
     // wakes up: a mutex does not queue its waiters.
     while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
     const std::lock_guard lock(canvas.clearing);
-    for (int column = used.firstColumn; column <= used.lastColumn; ++column)
-        for (int row = used.firstRow; row <= used.lastRow; ++row)
+    for (int column = firstColumn(used); column < used.columnsEnd; ++column)
+        for (int row = firstRow(used); row < used.rowsEnd; ++row)
             canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
-    for (int row = used.firstRow; row <= used.lastRow; ++row)
+    for (int row = firstRow(used); row < used.rowsEnd; ++row)
         canvas.rowChanged[row].store(1, std::memory_order_release);
     canvas.used = {};
 }

@@ -22,12 +22,20 @@
 // outside it is black. A clear then needs to blacken, and mark changed, only
 // the box: the rows outside it hold black in the canvas and, once any marks
 // still pending are taken, on screen too.
+//
+// Each side is kept as a distance from the opposite edge of the canvas, so
+// that an empty box is all zeros: a canvas that starts all zero is placed in
+// zero-filled memory, where pages cost nothing until they are written.
 struct UsedBox {
-    int firstColumn = canvasWidth; // first > last: nothing plotted
-    int lastColumn = -1;
-    int firstRow = canvasHeight;
-    int lastRow = -1;
+    int columnsFromRight = 0; // canvasWidth - first column
+    int columnsEnd = 0;       // last column + 1
+    int rowsFromBottom = 0;   // canvasHeight - first row
+    int rowsEnd = 0;          // last row + 1
 };
+
+inline bool isEmpty(const UsedBox& box) { return box.columnsEnd == 0; }
+inline int firstColumn(const UsedBox& box) { return canvasWidth - box.columnsFromRight; }
+inline int firstRow(const UsedBox& box) { return canvasHeight - box.rowsFromBottom; }
 
 // Cells are stored column by column, the order in which the painter plots
 // its whole-field paints and its brush stamps; a pass reads them row by row,
@@ -68,10 +76,10 @@ inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) 
     // Stored only when it grows, which is rare: an unconditional store here
     // makes every plot wait on the one before it.
     UsedBox& used = canvas.used;
-    if (column < used.firstColumn) used.firstColumn = column;
-    if (column > used.lastColumn) used.lastColumn = column;
-    if (row < used.firstRow) used.firstRow = row;
-    if (row > used.lastRow) used.lastRow = row;
+    if (canvasWidth - column > used.columnsFromRight) used.columnsFromRight = canvasWidth - column;
+    if (column + 1 > used.columnsEnd) used.columnsEnd = column + 1;
+    if (canvasHeight - row > used.rowsFromBottom) used.rowsFromBottom = canvasHeight - row;
+    if (row + 1 > used.rowsEnd) used.rowsEnd = row + 1;
     canvas.rowChanged[row].store(1, std::memory_order_release);
 }
 
