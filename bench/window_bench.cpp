@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -143,9 +144,15 @@ void keyToScreen(benchmark::State& state) {
         session.x = connect(session.server.display);
         start(session, OMBRELQUAZIT_PROGRAM, programCaption);
         std::vector<double> latencies;
+        // The wait for the cleared picture ends just after a pass; a delay
+        // drawn over one pass spreads the key-downs evenly over the passes'
+        // cycle, as a user's would be.
+        std::mt19937 generator(11);
+        std::uniform_int_distribution<int> delayMicroseconds(0, 10'000);
         for (auto _ : state) {
             for (int i = 0; i < tries; ++i) {
                 clearCanvas(session);
+                std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(generator)));
                 latencies.push_back(enterToField(session));
             }
         }
