@@ -1,6 +1,5 @@
-// The brush as every frame benchmark runs it: at rest on the canvas with
-// fixed offsets and no restart pending, so each frame stamps the same
-// (size + 1) x (size + 1) visible footprint and plots every pixel of it.
+// The brush as the frame benchmarks run it: fixed offsets, and put back in
+// place after every frame so that millions of frames stamp the same spot.
 #pragma once
 
 #include "colour_field.h"
@@ -14,26 +13,40 @@ inline constexpr int visiblePixels = canvasWidth * canvasHeight;
 // size + 1 a side.
 inline constexpr int stampColumn = 300;
 inline constexpr int stampRow = 200;
-inline constexpr double restColumn = stampColumn + 0.25;
-inline constexpr double restRow = stampRow + 0.25;
 
-inline PainterState stampingState(int brushSize) {
+struct Spot {
+    double x;
+    double y;
+};
+inline constexpr Spot onCanvas{stampColumn + 0.25, stampRow + 0.25};
+// Where the brush stamps nothing: the frame's fixed cost.
+inline constexpr Spot farOff{-5000.25, -5000.25};
+
+inline PainterState stampingState(int brushSize, Spot spot = onCanvas) {
     PainterState state;
-    state.positionX = restColumn;
-    state.positionY = restRow;
+    state.positionX = spot.x;
+    state.positionY = spot.y;
     state.offsets = benchOffsets;
     state.brushSize = brushSize;
     return state;
 }
 
-// Steering gives the brush speed in every frame; putting it back keeps the
-// stamp in view instead of letting it swing off the canvas over millions
-// of frames. Four stores, the same in every host.
-inline void holdInPlace(PainterState& state) {
-    state.positionX = restColumn;
-    state.positionY = restRow;
+// Steering gives the brush speed in every frame; putting it back keeps it
+// where it was instead of letting it swing away over millions of frames.
+// Four stores, the same in every host.
+inline void holdInPlace(PainterState& state, Spot spot = onCanvas) {
+    state.positionX = spot.x;
+    state.positionY = spot.y;
     state.velocityX = 0;
     state.velocityY = 0;
+}
+
+// A held Space: every frame restarts, draws new offsets and a new size, and
+// stamps near the corner at the speed a short hold has built up.
+inline void holdSpace(PainterState& state) {
+    state.restartPending = 1;
+    state.velocityX = 0.6;
+    state.velocityY = 0.4;
 }
 
 // The fast field builds its tables at its first use; a benchmark that runs

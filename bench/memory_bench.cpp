@@ -46,6 +46,19 @@ void paint(benchmark::State& state) {
 }
 BENCHMARK(paint)->Name("paint/memory")->Unit(benchmark::kMillisecond);
 
+// Space and Enter held together: a clear of the whole field, then the paint.
+void paintCleared(benchmark::State& state) {
+    buildFieldTables();
+    paintWholeField(benchOffsets);
+    for (auto _ : state) {
+        clearScreen();
+        paintWholeField(benchOffsets);
+        benchmark::ClobberMemory();
+    }
+    if (!canvasHoldsField(benchOffsets)) state.SkipWithError("the canvas does not hold the field");
+}
+BENCHMARK(paintCleared)->Name("paint/memory/cleared")->Unit(benchmark::kMillisecond);
+
 void frame(benchmark::State& state) {
     buildFieldTables();
     PainterState painter = stampingState(static_cast<int>(state.range(0)));
@@ -58,6 +71,25 @@ void frame(benchmark::State& state) {
         state.SkipWithError("the brush left no stamp");
 }
 BENCHMARK(frame)->Name("frame/memory")->DenseRange(0, 5);
+
+void frameFarOff(benchmark::State& state) {
+    PainterState painter = stampingState(5, farOff);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runFrame(painter));
+        holdInPlace(painter, farOff);
+    }
+}
+BENCHMARK(frameFarOff)->Name("frame/memory/off");
+
+void frameHeldSpace(benchmark::State& state) {
+    buildFieldTables();
+    PainterState painter = stampingState(5);
+    for (auto _ : state) {
+        holdSpace(painter);
+        benchmark::DoNotOptimize(runFrame(painter));
+    }
+}
+BENCHMARK(frameHeldSpace)->Name("frame/memory/space");
 
 // Frames through every path: plain brush frames, a held Space (a restart
 // in the next frame) and a held Enter (a whole-field paint).

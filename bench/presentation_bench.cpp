@@ -25,14 +25,14 @@ bool openWindow() {
     setWindowHints();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     target.window = SDL_CreateWindow("presentation benchmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     screenWidth, screenHeight, SDL_WINDOW_SHOWN);
+                                     canvasWidth, canvasHeight, SDL_WINDOW_SHOWN);
     if (target.window == nullptr) return false;
     return SDL_GetWindowSurface(target.window) != nullptr;
 }
 
 struct Buffers {
     Canvas canvas;
-    std::uint32_t staging[screenWidth * screenHeight];
+    std::uint32_t staging[canvasWidth * canvasHeight];
 };
 
 // Marks rowCount rows from the middle of the canvas changed before every
@@ -40,7 +40,7 @@ struct Buffers {
 void pass(benchmark::State& state) {
     const int rowCount = static_cast<int>(state.range(0));
     const auto buffers = std::make_unique<Buffers>();
-    const int firstRow = rowCount == screenHeight ? 0 : screenHeight / 2;
+    const int firstRow = rowCount == canvasHeight ? 0 : canvasHeight / 2;
     takeWindowSurface(target, buffers->canvas);
     presentChangedRows(buffers->canvas, target); // nothing left over
     long bands = 0;
@@ -59,7 +59,7 @@ BENCHMARK(pass)
     ->Arg(0)
     ->Arg(1)
     ->Arg(6)
-    ->Arg(screenHeight)
+    ->Arg(canvasHeight)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -68,14 +68,14 @@ BENCHMARK(pass)
 void copy(benchmark::State& state) {
     const int rowCount = static_cast<int>(state.range(0));
     const auto buffers = std::make_unique<Buffers>();
-    const int firstRow = rowCount == screenHeight ? 0 : screenHeight / 2;
+    const int firstRow = rowCount == canvasHeight ? 0 : canvasHeight / 2;
     for (auto _ : state) {
         for (int row = firstRow; row < firstRow + rowCount; ++row)
             buffers->canvas.rowChanged[row].store(1, std::memory_order_release);
-        benchmark::DoNotOptimize(takeChangedRows(buffers->canvas, buffers->staging, screenWidth));
+        benchmark::DoNotOptimize(takeChangedRows(buffers->canvas, buffers->staging, canvasWidth));
     }
 }
-BENCHMARK(copy)->Name("copy/rows")->Arg(1)->Arg(6)->Arg(screenHeight)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(copy)->Name("copy/rows")->Arg(1)->Arg(6)->Arg(canvasHeight)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

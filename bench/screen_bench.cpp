@@ -18,6 +18,18 @@ void paint(benchmark::State& state) {
 }
 BENCHMARK(paint)->Name("paint/screen")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Space and Enter held together: a clear of the whole field, then the paint.
+void paintCleared(benchmark::State& state) {
+    buildFieldTables();
+    paintWholeField(benchOffsets);
+    for (auto _ : state) {
+        clearScreen();
+        paintWholeField(benchOffsets);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(paintCleared)->Name("paint/screen/cleared")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void frame(benchmark::State& state) {
     buildFieldTables();
     PainterState painter = stampingState(static_cast<int>(state.range(0)));
@@ -27,6 +39,25 @@ void frame(benchmark::State& state) {
     }
 }
 BENCHMARK(frame)->Name("frame/screen")->DenseRange(0, 5)->UseRealTime();
+
+void frameFarOff(benchmark::State& state) {
+    PainterState painter = stampingState(5, farOff);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runFrame(painter));
+        holdInPlace(painter, farOff);
+    }
+}
+BENCHMARK(frameFarOff)->Name("frame/screen/off")->UseRealTime();
+
+void frameHeldSpace(benchmark::State& state) {
+    buildFieldTables();
+    PainterState painter = stampingState(5);
+    for (auto _ : state) {
+        holdSpace(painter);
+        benchmark::DoNotOptimize(runFrame(painter));
+    }
+}
+BENCHMARK(frameHeldSpace)->Name("frame/screen/space")->UseRealTime();
 
 // Brush frames with the passes presenting them; the pass thread's work
 // counts too, as allocations anywhere in the process are counted.

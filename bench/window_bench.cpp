@@ -4,14 +4,18 @@
 //
 //   bench_window [--tries=N] [--run-ms=N] [benchmark flags]
 #include "field_oracle.h"
+#include "program_session.h"
 #include "x_session.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,9 +26,7 @@ namespace {
 using namespace xsession;
 using Clock = std::chrono::steady_clock;
 
-constexpr char programCaption[] = "Morvek Sablethorn \"Ombrelquazit\"";
 constexpr char minimalCaption[] = "minimal window";
-constexpr Milliseconds patience{10000};
 
 int tries = 20;
 Milliseconds runTime{3000};
@@ -33,14 +35,7 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Session {
-    XServer server;
-    Connection x;
-    Process program;
-    Window window = 0;
-};
-
-void start(Session& session, const std::string& path, const char* caption) {
+void start(ProgramSession& session, const std::string& path, const char* caption) {
     session.program = startProgram(path, session.server.display);
     const auto window = findWindow(session.x.display, caption, patience);
     if (!window)
@@ -49,7 +44,7 @@ void start(Session& session, const std::string& path, const char* caption) {
     session.window = *window;
 }
 
-std::optional<ColourOffsets> shownField(Session& session) {
+std::optional<ColourOffsets> shownField(ProgramSession& session) {
     const auto picture = readPicture(session.x.display, session.window);
     if (!picture) throw std::runtime_error("the program's window cannot be read");
     return offsetsFromPicture(*picture);
@@ -66,7 +61,7 @@ double passMilliseconds() {
 
 // A held Space clears the canvas (and sends the brush swinging mostly off
 // it), so each try starts from a picture that is not the field.
-void clearCanvas(Session& session) {
+void clearCanvas(ProgramSession& session) {
     tapKey(session.x.display, XK_space, Milliseconds(60));
     const Deadline deadline = deadlineIn(patience);
     while (shownField(session)) {
@@ -75,34 +70,89 @@ void clearCanvas(Session& session) {
     }
 }
 
+// The window's last column, low 24 bits: one small read.
+std::vector<std::uint32_t> lastColumn(ProgramSession& session) {
+    XImage* image =
+        XGetImage(session.x.display, session.window, canvasWidth - 1, 0, 1, canvasHeight, AllPlanes, ZPixmap);
+    if (image == nullptr) throw std::runtime_error("the program's window cannot be read");
+    std::vector<std::uint32_t> column(canvasHeight);
+    for (int row = 0; row < canvasHeight; ++row) column[row] = XGetPixel(image, 0, row) & 0xFFFFFF;
+    XDestroyImage(image);
+    return column;
+}
+
+struct Reads {
+    long count = 0;
+    double milliseconds = 0;
+};
+Reads columnReads;
+Reads wholeReads;
+
+double timedRead(Reads& reads, Clock::time_point since, auto read) {
+    const double started = millisecondsSince(since);
+    read();
+    ++reads.count;
+    reads.milliseconds += millisecondsSince(since) - started;
+    return started;
+}
+
 // From the key-down reaching the server to the first read of the window
-// that shows the whole field; the read itself is included, so the figure
-// errs high by at most one read.
-double enterToField(Session& session) {
+// that shows the whole field, timed where that read starts: the server
+// takes its picture after that, so the field was on screen by then.
+//
+// A whole read and its check take a few milliseconds, so the window is
+// watched through its last column, which a whole-field paint plots last in
+// every row: a pass that shows the final last column in every row has shown
+// the whole paint. Only when the column changes is the whole picture read
+// and checked. If it shows the field and the column read before it already
+// showed that field's last column, the field was complete at that column
+// read; otherwise at the whole read. The figure errs high by at most the
+// time since the read before.
+double enterToField(ProgramSession& session) {
     const auto start = Clock::now();
     setKey(session.x.display, XK_Return, true);
     const Deadline deadline = deadlineIn(patience);
-    while (!shownField(session)) {
+    std::vector<std::uint32_t> previous;
+    for (;;) {
+        std::vector<std::uint32_t> column;
+        const double columnRead = timedRead(columnReads, start, [&] { column = lastColumn(session); });
+        if (column != previous) {
+            std::optional<Picture> picture;
+            const double wholeRead =
+                timedRead(wholeReads, start, [&] { picture = readPicture(session.x.display, session.window); });
+            if (!picture) throw std::runtime_error("the program's window cannot be read");
+            if (offsetsFromPicture(*picture)) {
+                setKey(session.x.display, XK_Return, false);
+                bool columnWasFinal = true;
+                for (int row = 0; row < canvasHeight; ++row)
+                    columnWasFinal = columnWasFinal && picture->at(canvasWidth - 1, row) == column[row];
+                return columnWasFinal ? columnRead : wholeRead;
+            }
+            previous = std::move(column);
+        }
         if (expired(deadline)) {
             setKey(session.x.display, XK_Return, false);
             throw std::runtime_error("a held Enter did not show the field within 10 s");
         }
     }
-    const double elapsed = millisecondsSince(start);
-    setKey(session.x.display, XK_Return, false);
-    return elapsed;
 }
 
 void keyToScreen(benchmark::State& state) {
     try {
-        Session session;
+        ProgramSession session;
         session.server = startXServer();
         session.x = connect(session.server.display);
         start(session, OMBRELQUAZIT_PROGRAM, programCaption);
         std::vector<double> latencies;
+        // The wait for the cleared picture ends just after a pass; a delay
+        // drawn over one pass spreads the key-downs evenly over the passes'
+        // cycle, as a user's would be.
+        std::mt19937 generator(11);
+        std::uniform_int_distribution<int> delayMicroseconds(0, 10'000);
         for (auto _ : state) {
             for (int i = 0; i < tries; ++i) {
                 clearCanvas(session);
+                std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(generator)));
                 latencies.push_back(enterToField(session));
             }
         }
@@ -115,6 +165,8 @@ void keyToScreen(benchmark::State& state) {
         state.counters["median_passes"] = median / pass;
         state.counters["worst_passes"] = latencies.back() / pass;
         state.counters["tries"] = static_cast<double>(latencies.size());
+        state.counters["column_read_ms"] = columnReads.milliseconds / static_cast<double>(columnReads.count);
+        state.counters["whole_read_ms"] = wholeReads.milliseconds / static_cast<double>(wholeReads.count);
     } catch (const std::exception& failure) {
         state.SkipWithError(failure.what());
     }
@@ -133,7 +185,7 @@ double peakResidentKiB(const Process& process) {
 // then the minimal window runs as long on the same server.
 void peakResident(benchmark::State& state) {
     try {
-        Session session;
+        ProgramSession session;
         session.server = startXServer();
         session.x = connect(session.server.display);
         double program = 0;

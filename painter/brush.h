@@ -9,7 +9,9 @@ void advanceBrush(PainterState& state);
 
 // Plots the field under the footprint, columns and rows from round(position)
 // to round(position + size), each end rounded on its own, ties to even.
-void stampBrush(const PainterState& state);
+// Cells that the previous stamp already gave their colour are left out;
+// state.stamped remembers this stamp's cells for the next one.
+void stampBrush(PainterState& state);
 
 // Accelerates the brush by 0.001 pixels per frame toward each centre line;
 // a position on the line counts as beyond it.

@@ -73,6 +73,11 @@ std::int32_t halfRounded(std::int32_t offset, std::int32_t whole, std::int32_t k
 // correction and the kind of its fraction, four bits:
 //   bits 0-1 the kind, bits 2-3 the correction + 1 (-1 to 2).
 // A term whose correction does not fit is stored as near whole.
+//
+// One 32-bit word per pixel (each channel's whole part and kind) would be
+// simpler and about a quarter faster per pixel, but it holds 1.2 MiB where
+// this holds 0.3 MiB: the program's whole margin over a minimal SDL window
+// under its 1.2 times resident-size bound is about 0.1 MiB.
 struct FieldTable {
     std::array<std::int16_t, canvasWidth> columnWhole{};
     std::array<std::int16_t, canvasHeight> redRowWhole{};

@@ -2,6 +2,8 @@
 // the three offsets of the current pattern.
 #pragma once
 
+#include "canvas_size.h"
+
 #include <cstdint>
 #include <span>
 
@@ -10,13 +12,6 @@ struct ColourOffsets {
     std::int32_t greenOffset = 0; // 0-255
     std::int32_t blueValue = 0;   // 0-255, passed through unchanged
 };
-
-inline constexpr int canvasWidth = 640;
-inline constexpr int canvasHeight = 480;
-
-inline constexpr bool isOnCanvas(int column, int row) {
-    return column >= 0 && column < canvasWidth && row >= 0 && row < canvasHeight;
-}
 
 // Packed colour: red in bits 16-23, green in bits 8-15, blue in bits 0-7.
 // Red and green are not masked before they are combined, so a channel

@@ -8,18 +8,24 @@
 
 namespace {
 
-constexpr const char* caption = "Morvek Sablethorn \"Ombrelquazit\"";
-
 // A random draw in [0, 1) scaled and rounded to the nearest integer, ties to
 // even: the end values come up half as often as the others.
+//
+// A draw is k / 32768 with k below 2^15 and a scale is below 2^8, so the
+// product is exact in double and extended precision adds nothing. Adding
+// and taking away 2^52 rounds it in the default mode, ties to even, without
+// the x87 control-word switches that a long double conversion costs: a held
+// Space restarts in every frame.
 std::int32_t drawScaled(int scale) {
-    return static_cast<std::int32_t>(std::rint(static_cast<long double>(randomUnit()) * scale));
+    constexpr double roundingShift = 0x1p52;
+    const double scaled = randomUnit() * scale;
+    return static_cast<std::int32_t>((scaled + roundingShift) - roundingShift);
 }
 
 } // namespace
 
 void startPainter(PainterState& state) {
-    setWindowTitle(caption);
+    setWindowTitle(windowCaption);
     openScreen(canvasWidth, canvasHeight, 32);
     seedRandom();
     state.restartPending = 1;
@@ -48,6 +54,7 @@ void restartPattern(PainterState& state) {
     state.restartPending = 0;
     state.positionX = 0;
     state.positionY = 0;
+    state.stamped = {};
     state.offsets.redOffset = drawScaled(255);
     state.offsets.greenOffset = drawScaled(255);
     state.offsets.blueValue = drawScaled(255);
@@ -55,9 +62,9 @@ void restartPattern(PainterState& state) {
 }
 
 void paintWholeField(ColourOffsets offsets) {
-    std::array<std::uint32_t, canvasHeight> column{};
-    for (int x = 0; x < canvasWidth; ++x) {
-        fieldColumn(x, 0, offsets, column);
-        for (int row = 0; row < canvasHeight; ++row) plotPixel(x, row, column[row]);
+    std::array<std::uint32_t, canvasHeight> colours{};
+    for (int column = 0; column < canvasWidth; ++column) {
+        fieldColumn(column, 0, offsets, colours);
+        for (int row = 0; row < canvasHeight; ++row) plotPixel(column, row, colours[row]);
     }
 }

@@ -5,6 +5,10 @@
 
 #include "painter_state.h"
 
+#include <string_view>
+
+inline constexpr std::string_view windowCaption = "Morvek Sablethorn \"Ombrelquazit\"";
+
 inline constexpr int escScancode = 1;
 inline constexpr int enterScancode = 28;
 inline constexpr int spaceScancode = 57;

@@ -7,6 +7,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -148,7 +149,8 @@ struct Trajectory {
     int turnsBackX = 0; // the frame whose steer stops the advance in x
     double farthestX = 0;
     int reachesCentreY = 0;
-    int stampsAway = 0; // frames whose stamp was not at the brush's rounded position
+    int stampsAway = 0; // frames after which the brush's rounded position did not hold its colour,
+                        // or whose stamp plotted anywhere else
 };
 
 Trajectory fromRest(int frames) {
@@ -161,8 +163,14 @@ Trajectory fromRest(int frames) {
         // Near the far edges the one-pixel brush swings off the canvas.
         const int column = static_cast<int>(std::rint(state.positionX));
         const int row = static_cast<int>(std::rint(state.positionY));
-        const Pixels here = isOnCanvas(column, row) ? Pixels{{column, row}} : Pixels{};
-        seen.stampsAway += plotted() != here;
+        // A stamp over cells that already hold their colour may plot nothing.
+        const bool onlyHere = std::all_of(fake::platform().plotColumns.begin(), fake::platform().plotColumns.end(),
+                                          [column](int plottedColumn) { return plottedColumn == column; }) &&
+                              std::all_of(fake::platform().plotRows.begin(), fake::platform().plotRows.end(),
+                                          [row](int plottedRow) { return plottedRow == row; });
+        const bool coloured =
+            !isOnCanvas(column, row) || fake::cell(column, row) == fieldColour(column, row, state.offsets);
+        seen.stampsAway += !(onlyHere && coloured);
         if (seen.firstMove == 0 && std::rint(state.positionX) != 0) seen.firstMove = frame;
         if (seen.reachesCentreX == 0 && state.positionX >= 320) seen.reachesCentreX = frame;
         if (seen.reachesCentreY == 0 && state.positionY >= 240) seen.reachesCentreY = frame;

@@ -11,7 +11,7 @@
 namespace {
 
 struct Shown {
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(screenWidth * screenHeight, 0xABABABAB);
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(canvasWidth * canvasHeight, 0xABABABAB);
 };
 
 class CanvasTest : public testing::Test {
@@ -19,8 +19,8 @@ protected:
     std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
     Shown shown;
 
-    RowBands pass() { return takeChangedRows(*canvas, shown.pixels.data(), screenWidth); }
-    std::uint32_t shownAt(int column, int row) const { return shown.pixels[row * screenWidth + column]; }
+    RowBands pass() { return takeChangedRows(*canvas, shown.pixels.data(), canvasWidth); }
+    std::uint32_t shownAt(int column, int row) const { return shown.pixels[row * canvasWidth + column]; }
 };
 
 TEST_F(CanvasTest, APassCopiesOnlyChangedRowsWithoutTheTopByte) {
@@ -54,8 +54,8 @@ TEST_F(CanvasTest, ConsecutiveRowsMergeIntoBands) {
 }
 
 TEST_F(CanvasTest, EveryOtherRowChangedFitsTheBandList) {
-    for (int row = 0; row < screenHeight; row += 2) plotCell(*canvas, 0, row, 1);
-    EXPECT_EQ(pass().count, screenHeight / 2);
+    for (int row = 0; row < canvasHeight; row += 2) plotCell(*canvas, 0, row, 1);
+    EXPECT_EQ(pass().count, canvasHeight / 2);
 }
 
 TEST_F(CanvasTest, PlotsOffTheCanvasAreIgnored) {
@@ -64,14 +64,23 @@ TEST_F(CanvasTest, PlotsOffTheCanvasAreIgnored) {
     EXPECT_EQ(pass().count, 0);
 }
 
-TEST_F(CanvasTest, ClearBlackensAndMarksEveryRow) {
+// The rows a clear leaves out were black in the canvas, and are black on
+// screen once the window's first full paint has been shown.
+TEST_F(CanvasTest, ClearBlackensEverythingAndSendsOnlyTheRowsItMayHaveChanged) {
+    markAllRowsChanged(*canvas); // as the screen does when it takes a window
+    pass();
     plotCell(*canvas, 639, 479, 0xFFFFFF);
+    plotCell(*canvas, 5, 7, 0xFF000001);
     pass();
     clearCanvas(*canvas);
     const RowBands bands = pass();
-    ASSERT_EQ(bands.count, 1);
-    EXPECT_EQ(bands.bands[0].rowCount, screenHeight);
+    ASSERT_EQ(bands.count, 1) << "the rows between the plotted ones may be sent, none outside them";
+    EXPECT_EQ(bands.bands[0].firstRow, 7);
+    EXPECT_EQ(bands.bands[0].rowCount, canvasHeight - 7);
     for (const std::uint32_t pixel : shown.pixels) ASSERT_EQ(pixel, 0u);
+    for (int i = 0; i < canvasWidth * canvasHeight; ++i) ASSERT_EQ(canvas->cells[i].load(), 0u) << "cell " << i;
+    clearCanvas(*canvas);
+    EXPECT_EQ(pass().count, 0) << "a clear of a black canvas changes nothing";
 }
 
 TEST_F(CanvasTest, MarkingAllRowsRepaintsWhatIsAlreadyThere) {
@@ -115,6 +124,7 @@ TEST_F(CanvasTest, NoClearCompletesWhileAPassIsWaiting) {
     std::atomic<int> clears{0};
     std::thread painter([&] {
         while (!stop.load()) {
+            plotCell(*canvas, 1, 1, 7); // a clear of a black canvas has nothing to do
             clearCanvas(*canvas);
             clears.fetch_add(1);
         }
@@ -140,12 +150,13 @@ TEST_F(CanvasTest, PassesKeepTheirTurnWhileThePainterClearsNonStop) {
     std::thread passer([&] {
         Shown own;
         while (painting.load()) {
-            takeChangedRows(*canvas, own.pixels.data(), screenWidth);
+            takeChangedRows(*canvas, own.pixels.data(), canvasWidth);
             passes.fetch_add(1);
         }
     });
+    while (passes.load() == 0) std::this_thread::yield(); // the count starts with the pass thread
     for (int i = 0; i < clears; ++i) {
-        for (int column = 0; column < screenWidth; ++column) plotCell(*canvas, column, i % screenHeight, 1 + i);
+        for (int column = 0; column < canvasWidth; ++column) plotCell(*canvas, column, i % canvasHeight, 1 + i);
         clearCanvas(*canvas);
     }
     painting.store(false);

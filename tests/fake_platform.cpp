@@ -13,7 +13,14 @@ Platform& platform() {
 
 void reset() { platform() = Platform{}; }
 
-std::uint32_t cell(int column, int row) { return platform().canvas[row * canvasWidth + column]; }
+namespace {
+
+// Column by column, as the real canvas keeps its cells.
+std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * canvasHeight + row; }
+
+} // namespace
+
+std::uint32_t cell(int column, int row) { return platform().canvas[cellIndex(column, row)]; }
 
 } // namespace fake
 
@@ -49,7 +56,7 @@ void plotPixel(int column, int row, std::uint32_t packed) {
         p.plotColumns.push_back(column);
         p.plotRows.push_back(row);
     }
-    if (isOnCanvas(column, row)) p.canvas[row * canvasWidth + column] = packed;
+    if (isOnCanvas(column, row)) p.canvas[fake::cellIndex(column, row)] = packed;
 }
 
 bool isKeyHeld(int scancode) {

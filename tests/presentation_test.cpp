@@ -59,8 +59,8 @@ class Surfaces : public testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(Surfaces, TheCanvasAtTheTopLeftAndBlackAround) {
     Fixture f(GetParam());
-    for (int column = 0; column < screenWidth; ++column)
-        for (int row = 0; row < screenHeight; ++row) plotCell(*f.canvas, column, row, pattern(column, row));
+    for (int column = 0; column < canvasWidth; ++column)
+        for (int row = 0; row < canvasHeight; ++row) plotCell(*f.canvas, column, row, pattern(column, row));
     takeSurface(f.presentation, *f.canvas, f.surface);
 
     const SurfaceRects sent = copyChangedRows(*f.canvas, f.presentation);
@@ -72,7 +72,7 @@ TEST_P(Surfaces, TheCanvasAtTheTopLeftAndBlackAround) {
     int wrong = 0;
     for (int y = 0; y < f.surface->h; ++y)
         for (int x = 0; x < f.surface->w; ++x) {
-            const bool onCanvas = x < screenWidth && y < screenHeight;
+            const bool onCanvas = x < canvasWidth && y < canvasHeight;
             const std::uint32_t expected = onCanvas ? shown(f.surface, pattern(x, y)) : shown(f.surface, 0);
             if (pixelAt(f.surface, x, y) != expected && wrong++ < 5)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixelAt(f.surface, x, y)
@@ -88,7 +88,7 @@ TEST_P(Surfaces, ChangedRowsAreClippedToTheSurface) {
     // A top row, a middle one and the bottom one of the canvas.
     for (const int row : {10, 199, 479}) plotCell(*f.canvas, 5, row, 0xFFFFFF);
     const SurfaceRects sent = copyChangedRows(*f.canvas, f.presentation);
-    const int width = std::min(f.surface->w, screenWidth);
+    const int width = std::min(f.surface->w, canvasWidth);
     int expectedBands = 0;
     for (const int row : {10, 199, 479}) {
         if (row >= f.surface->h) continue;

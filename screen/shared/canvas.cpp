@@ -3,17 +3,18 @@
 #include <thread>
 
 void clearCanvas(Canvas& canvas) {
+    const UsedBox used = canvas.used;
+    if (isEmpty(used)) return; // all black already
     // The painter would otherwise take the lock back before a waiting pass
     // wakes up: a mutex does not queue its waiters.
     while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
     const std::lock_guard lock(canvas.clearing);
-    for (int column = 0; column < screenWidth; ++column) {
-        if (!canvas.columnUsed[column]) continue;
-        for (int row = 0; row < screenHeight; ++row)
+    for (int column = firstColumn(used); column < used.columnsEnd; ++column)
+        for (int row = firstRow(used); row < used.rowsEnd; ++row)
             canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
-        canvas.columnUsed[column] = false;
-    }
-    markAllRowsChanged(canvas);
+    for (int row = firstRow(used); row < used.rowsEnd; ++row)
+        canvas.rowChanged[row].store(1, std::memory_order_release);
+    canvas.used = {};
 }
 
 void markAllRowsChanged(Canvas& canvas) {
@@ -26,7 +27,7 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
     const std::lock_guard lock(canvas.clearing);
     canvas.passWaiting.store(false, std::memory_order_relaxed);
     int bandEnd = -1;
-    for (int row = 0; row < screenHeight; ++row) {
+    for (int row = 0; row < canvasHeight; ++row) {
         // Reading the mark first keeps a pass over unchanged rows free of
         // read-modify-write instructions; a mark set just after the read is
         // simply taken by the next pass.
@@ -34,7 +35,7 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
             canvas.rowChanged[row].exchange(0, std::memory_order_acquire) == 0)
             continue;
         std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
-        for (int column = 0; column < screenWidth; ++column)
+        for (int column = 0; column < canvasWidth; ++column)
             target[column] = canvas.cells[cellIndex(column, row)].load(std::memory_order_relaxed) & 0x00FFFFFFu;
         if (row == bandEnd)
             ++result.bands[result.count - 1].rowCount;

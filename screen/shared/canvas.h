@@ -5,29 +5,48 @@
 // is stored first, then its row is marked with release order, and a pass
 // takes a row's mark with acquire order before it reads the row. A pass
 // therefore either copies the new value or leaves the row marked for the
-// next pass; it can never take the mark and miss the value. A clear touches
-// every cell, so it and the copying part of a pass share a mutex instead.
-// A held Space clears in every frame; a waiting pass is let in first so that
-// presentation and keyboard sampling keep their pace meanwhile.
+// next pass; it can never take the mark and miss the value. A clear can
+// touch every cell, so it and the copying part of a pass share a mutex
+// instead. A held Space clears in every frame; a waiting pass is let in
+// first so that presentation and keyboard sampling keep their pace meanwhile.
 #pragma once
+
+#include "canvas_size.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
-inline constexpr int screenWidth = 640;
-inline constexpr int screenHeight = 480;
+// The cells plotted since the last clear lie inside this box; everything
+// outside it is black. A clear then needs to blacken, and mark changed, only
+// the box: the rows outside it hold black in the canvas and, once any marks
+// still pending are taken, on screen too.
+//
+// Each side is kept as a distance from the opposite edge of the canvas, so
+// that an empty box is all zeros: a canvas that starts all zero is placed in
+// zero-filled memory, where pages cost nothing until they are written.
+struct UsedBox {
+    int columnsFromRight = 0; // canvasWidth - first column
+    int columnsEnd = 0;       // last column + 1
+    int rowsFromBottom = 0;   // canvasHeight - first row
+    int rowsEnd = 0;          // last row + 1
+};
+
+inline bool isEmpty(const UsedBox& box) { return box.columnsEnd == 0; }
+inline int firstColumn(const UsedBox& box) { return canvasWidth - box.columnsFromRight; }
+inline int firstRow(const UsedBox& box) { return canvasHeight - box.rowsFromBottom; }
 
 // Cells are stored column by column, the order in which the painter plots
 // its whole-field paints and its brush stamps; a pass reads them row by row,
-// but only for the rows that changed.
+// but only for the rows that changed. (Row by row, a column's 480 cells lie
+// 2560 bytes apart and fall into a handful of cache sets: a whole-field
+// paint took 0.80 ms instead of 0.29 ms on a plain array.)
 struct Canvas {
-    std::array<std::atomic<std::uint32_t>, screenWidth * screenHeight> cells{};
-    std::array<std::atomic<std::uint8_t>, screenHeight> rowChanged{};
-    // Columns stored to since the last clear, so a clear skips the rest.
+    std::array<std::atomic<std::uint32_t>, canvasWidth * canvasHeight> cells{};
+    std::array<std::atomic<std::uint8_t>, canvasHeight> rowChanged{};
     // Used by the painter's thread only, which does all plots and clears.
-    std::array<bool, screenWidth> columnUsed{};
+    UsedBox used;
     std::mutex clearing;
     std::atomic<bool> passWaiting{false};
 };
@@ -40,26 +59,32 @@ struct RowBand {
 
 // At most every other row can start a band.
 struct RowBands {
-    std::array<RowBand, screenHeight / 2 + 1> bands;
+    std::array<RowBand, canvasHeight / 2 + 1> bands;
     int count = 0;
 };
 
-inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * screenHeight + row; }
+inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * canvasHeight + row; }
 
 // A value the cell already holds is not stored again: it would change
 // nothing on screen, yet make the next pass copy and send its row. A held
 // Enter repaints an unchanged field in every frame.
 inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
-    if (static_cast<unsigned>(column) >= screenWidth || static_cast<unsigned>(row) >= screenHeight) return;
+    if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
     std::atomic<std::uint32_t>& cell = canvas.cells[cellIndex(column, row)];
     if (cell.load(std::memory_order_relaxed) == packed) return;
     cell.store(packed, std::memory_order_relaxed);
-    canvas.columnUsed[column] = true;
+    // Stored only when it grows, which is rare: an unconditional store here
+    // makes every plot wait on the one before it.
+    UsedBox& used = canvas.used;
+    if (canvasWidth - column > used.columnsFromRight) used.columnsFromRight = canvasWidth - column;
+    if (column + 1 > used.columnsEnd) used.columnsEnd = column + 1;
+    if (canvasHeight - row > used.rowsFromBottom) used.rowsFromBottom = canvasHeight - row;
+    if (row + 1 > used.rowsEnd) used.rowsEnd = row + 1;
     canvas.rowChanged[row].store(1, std::memory_order_release);
 }
 
-// Sets every cell to 0 and marks every row changed; called from the
-// painter's thread only.
+// Sets every cell to 0 and marks every row whose cells it changed; called
+// from the painter's thread only.
 void clearCanvas(Canvas& canvas);
 
 // Marks every row changed, so the next pass repaints the whole window.

@@ -4,14 +4,20 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 
 namespace {
 
-std::mt19937 generator;
+// A 64-bit linear congruential generator (Knuth's MMIX constants). Its top
+// bits are well mixed, and a draw is one multiply and one add: a held Space
+// draws four values in every frame, which the Mersenne twister's table
+// refills made cost about 6 ns each.
+std::uint64_t generatorState = 0;
 
-// The top 15 bits of a 32-bit draw.
-std::uint32_t draw15() { return generator() >> 17; }
+// The top 15 bits of the next state.
+std::uint32_t draw15() {
+    generatorState = generatorState * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::uint32_t>(generatorState >> 49);
+}
 
 } // namespace
 
@@ -23,6 +29,6 @@ void seedRandom() {
     const double seconds = runningSeconds();
     const auto whole = static_cast<std::int64_t>(std::trunc(seconds));
     const auto seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
-    generator.seed(static_cast<std::uint32_t>(seed));
+    generatorState = static_cast<std::uint32_t>(seed);
     draw15();
 }

@@ -100,7 +100,7 @@ void setWindowTitle(std::string_view text) {
 }
 
 void openScreen(int width, int height, int bitsPerPixel) {
-    if (width != screenWidth || height != screenHeight || bitsPerPixel != 32)
+    if (width != canvasWidth || height != canvasHeight || bitsPerPixel != 32)
         failToOpen("only a 640 x 480 canvas of 32 bits is supported");
     if (passes.joinable()) return;
     std::promise<std::string> opened;

@@ -37,7 +37,7 @@ std::string systemError(const char* what) {
 }
 
 void paintWhole(Win32Window& window, HDC target) {
-    BitBlt(target, 0, 0, screenWidth, screenHeight, window.pictureDc, 0, 0, SRCCOPY);
+    BitBlt(target, 0, 0, canvasWidth, canvasHeight, window.pictureDc, 0, 0, SRCCOPY);
 }
 
 void noteKey(Win32Window& window, WPARAM wParam, LPARAM lParam, bool down) {
@@ -123,10 +123,10 @@ RECT centredFrame() {
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT work = monitor.rcWork;
-    RECT frame{0, 0, screenWidth, screenHeight};
+    RECT frame{0, 0, canvasWidth, canvasHeight};
     AdjustWindowRectEx(&frame, windowStyle, FALSE, 0);
-    const LONG clientX = work.left + (work.right - work.left - screenWidth) / 2;
-    const LONG clientY = work.top + (work.bottom - work.top - screenHeight) / 2;
+    const LONG clientX = work.left + (work.right - work.left - canvasWidth) / 2;
+    const LONG clientY = work.top + (work.bottom - work.top - canvasHeight) / 2;
     const LONG width = frame.right - frame.left;
     const LONG height = frame.bottom - frame.top;
     const LONG x = std::max(work.left, clientX + frame.left);
@@ -137,8 +137,8 @@ RECT centredFrame() {
 bool createPicture(Win32Window& window) {
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = screenWidth;
-    format.bmiHeader.biHeight = -screenHeight; // top-down, like the canvas
+    format.bmiHeader.biWidth = canvasWidth;
+    format.bmiHeader.biHeight = -canvasHeight; // top-down, like the canvas
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
@@ -146,7 +146,7 @@ bool createPicture(Win32Window& window) {
     window.picture = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (window.picture == nullptr) return false;
     window.pixels = static_cast<std::uint32_t*>(bits);
-    std::memset(window.pixels, 0, static_cast<std::size_t>(screenWidth) * screenHeight * 4);
+    std::memset(window.pixels, 0, static_cast<std::size_t>(canvasWidth) * canvasHeight * 4);
     window.pictureDc = CreateCompatibleDC(nullptr);
     if (window.pictureDc == nullptr) return false;
     window.replacedBitmap = SelectObject(window.pictureDc, window.picture);
@@ -186,12 +186,12 @@ void closeWindow(Win32Window& window) {
 int presentChangedRows(Win32Window& window) {
     // GDI may still be reading the picture from the last pass's blits.
     GdiFlush();
-    const RowBands changed = takeChangedRows(*window.canvas, window.pixels, screenWidth);
+    const RowBands changed = takeChangedRows(*window.canvas, window.pixels, canvasWidth);
     if (changed.count == 0) return 0;
     HDC target = GetDC(window.handle);
     for (int i = 0; i < changed.count; ++i) {
         const RowBand band = changed.bands[i];
-        BitBlt(target, 0, band.firstRow, screenWidth, band.rowCount, window.pictureDc, 0, band.firstRow, SRCCOPY);
+        BitBlt(target, 0, band.firstRow, canvasWidth, band.rowCount, window.pictureDc, 0, band.firstRow, SRCCOPY);
     }
     ReleaseDC(window.handle, target);
     return changed.count;

@@ -15,8 +15,8 @@ bool takeWindowSurface(Presentation& presentation, Canvas& canvas) {
 void takeSurface(Presentation& presentation, Canvas& canvas, SDL_Surface* surface) {
     presentation.surface = surface;
     presentation.direct =
-        surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= screenWidth && surface->h >= screenHeight;
-    if (!presentation.direct) presentation.staging.resize(static_cast<std::size_t>(screenWidth) * screenHeight);
+        surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= canvasWidth && surface->h >= canvasHeight;
+    if (!presentation.direct) presentation.staging.resize(static_cast<std::size_t>(canvasWidth) * canvasHeight);
     // A new surface holds whatever SDL left in it; outside the canvas the
     // window would show it, or older pixels of the window system's.
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -34,18 +34,18 @@ SurfaceRects copyChangedRows(Canvas& canvas, Presentation& presentation) {
     if (surface == nullptr) return result;
     std::uint32_t* target =
         presentation.direct ? static_cast<std::uint32_t*>(surface->pixels) : presentation.staging.data();
-    const int pitchPixels = presentation.direct ? surface->pitch / 4 : screenWidth;
+    const int pitchPixels = presentation.direct ? surface->pitch / 4 : canvasWidth;
     // The canvas lock is held only while copying out of the canvas; the
     // conversion and the window system come after it is released.
     const RowBands changed = takeChangedRows(canvas, target, pitchPixels);
-    const int width = std::min(surface->w, screenWidth);
+    const int width = std::min(surface->w, canvasWidth);
     for (int i = 0; i < changed.count; ++i) {
         const RowBand band = changed.bands[i];
         const int rows = std::min(band.firstRow + band.rowCount, surface->h) - band.firstRow;
         if (rows <= 0) continue;
         if (!presentation.direct)
             SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_RGB888,
-                              target + static_cast<std::ptrdiff_t>(band.firstRow) * screenWidth, screenWidth * 4,
+                              target + static_cast<std::ptrdiff_t>(band.firstRow) * canvasWidth, canvasWidth * 4,
                               surface->format->format,
                               static_cast<std::uint8_t*>(surface->pixels) +
                                   static_cast<std::ptrdiff_t>(band.firstRow) * surface->pitch,

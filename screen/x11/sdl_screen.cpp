@@ -79,12 +79,12 @@ std::string createWindow(Display* probed) {
     const int screenNumber = DefaultScreen(probed);
     const VisualChoice visual = chooseVisualOn(probed, screenNumber);
     if (!visual.failure.empty()) return visual.failure;
-    const WindowPlace place = centredPlaceOn(probed, screenNumber, screenWidth, screenHeight);
+    const WindowPlace place = centredPlaceOn(probed, screenNumber, canvasWidth, canvasHeight);
     setWindowHints();
     setWindowVisual(visual.id);
     if (std::string failure = startVideo(); !failure.empty()) return failure;
     SDL_Window* window =
-        SDL_CreateWindow(screen.title.data(), place.x, place.y, screenWidth, screenHeight, SDL_WINDOW_SHOWN);
+        SDL_CreateWindow(screen.title.data(), place.x, place.y, canvasWidth, canvasHeight, SDL_WINDOW_SHOWN);
     if (window == nullptr) return sdlFailure("cannot create the window");
     screen.presentation.window = window;
     SDL_SysWMinfo info;
@@ -187,7 +187,7 @@ void setWindowTitle(std::string_view text) {
 }
 
 void openScreen(int width, int height, int bitsPerPixel) {
-    if (width != screenWidth || height != screenHeight || bitsPerPixel != 32)
+    if (width != canvasWidth || height != canvasHeight || bitsPerPixel != 32)
         failToOpen("only a 640 x 480 canvas of 32 bits is supported");
     if (passes.joinable()) return;
     std::promise<std::string> opened;

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Passes {
     std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
-    std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(screenWidth * screenHeight, 0xABABABAB);
+    std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(canvasWidth * canvasHeight, 0xABABABAB);
     std::atomic<long> started{0};
     std::atomic<long> finished{0};
     std::atomic<bool> stop{false};
@@ -31,7 +31,7 @@ struct Passes {
         : thread([this] {
               while (!stop.load()) {
                   started.fetch_add(1);
-                  takeChangedRows(*canvas, shown.data(), screenWidth);
+                  takeChangedRows(*canvas, shown.data(), canvasWidth);
                   finished.fetch_add(1);
               }
           }) {}
@@ -62,9 +62,9 @@ struct Passes {
 // read only between catchUp and the next plot, when no row is marked.
 long differences(const Passes& passes, const std::vector<std::uint32_t>& expected, std::string& first) {
     long count = 0;
-    for (int row = 0; row < screenHeight; ++row)
-        for (int column = 0; column < screenWidth; ++column) {
-            const std::size_t i = static_cast<std::size_t>(row) * screenWidth + column;
+    for (int row = 0; row < canvasHeight; ++row)
+        for (int column = 0; column < canvasWidth; ++column) {
+            const std::size_t i = static_cast<std::size_t>(row) * canvasWidth + column;
             if (passes.shown[i] == expected[i]) continue;
             if (count++ == 0)
                 first = "(" + std::to_string(column) + ", " + std::to_string(row) + ") shows " +
@@ -76,7 +76,7 @@ long differences(const Passes& passes, const std::vector<std::uint32_t>& expecte
 TEST(CanvasRace, BackToBackPassesNeverLoseAPlotOrSeeHalfAClear) {
     Passes passes;
     std::mt19937 rng;
-    std::vector<std::uint32_t> expected(screenWidth * screenHeight, 0);
+    std::vector<std::uint32_t> expected(canvasWidth * canvasHeight, 0);
     clearCanvas(*passes.canvas);
     const auto end = Clock::now() + std::chrono::seconds(2);
     int rounds = 0;
@@ -85,28 +85,28 @@ TEST(CanvasRace, BackToBackPassesNeverLoseAPlotOrSeeHalfAClear) {
         const int kind = rounds % 3;
         if (kind == 0) {
             // Column-major sweeps, ending at a different place each round.
-            const int last = static_cast<int>(rng() % (screenWidth * screenHeight));
+            const int last = static_cast<int>(rng() % (canvasWidth * canvasHeight));
             for (int i = 0; i <= last; ++i) {
-                const int column = i / screenHeight;
-                const int row = i % screenHeight;
+                const int column = i / canvasHeight;
+                const int row = i % canvasHeight;
                 const std::uint32_t value = base + static_cast<std::uint32_t>(i);
                 plotCell(*passes.canvas, column, row, value);
-                expected[static_cast<std::size_t>(row) * screenWidth + column] = value & 0xFFFFFF;
+                expected[static_cast<std::size_t>(row) * canvasWidth + column] = value & 0xFFFFFF;
             }
         } else if (kind == 1) {
             // A full canvas, then a clear the passes must show whole.
-            for (int i = 0; i < screenWidth * screenHeight; ++i)
-                plotCell(*passes.canvas, i % screenWidth, i / screenWidth, base | 0x010101);
+            for (int i = 0; i < canvasWidth * canvasHeight; ++i)
+                plotCell(*passes.canvas, i % canvasWidth, i / canvasWidth, base | 0x010101);
             clearCanvas(*passes.canvas);
             std::fill(expected.begin(), expected.end(), 0);
         } else {
             // One row hammered, so a pass is often inside that very row.
-            const int row = static_cast<int>(rng() % screenHeight);
+            const int row = static_cast<int>(rng() % canvasHeight);
             for (int n = 0; n < 20000; ++n) {
-                const int column = n % screenWidth;
+                const int column = n % canvasWidth;
                 const std::uint32_t value = base ^ static_cast<std::uint32_t>(n);
                 plotCell(*passes.canvas, column, row, value);
-                expected[static_cast<std::size_t>(row) * screenWidth + column] = value & 0xFFFFFF;
+                expected[static_cast<std::size_t>(row) * canvasWidth + column] = value & 0xFFFFFF;
             }
         }
         ASSERT_TRUE(passes.catchUp()) << "the pass thread stopped making progress";
@@ -133,7 +133,7 @@ TEST(CanvasRace, BackToBackPassesNeverLoseTheLastPlotInARow) {
             std::uint32_t value;
         } plots[8];
         for (auto& plot : plots) {
-            plot = {static_cast<int>(rng() % screenWidth), static_cast<int>(rng() % screenHeight),
+            plot = {static_cast<int>(rng() % canvasWidth), static_cast<int>(rng() % canvasHeight),
                     static_cast<std::uint32_t>(rng() & 0xFFFFFF)};
             plotCell(*passes.canvas, plot.column, plot.row, plot.value);
         }
@@ -144,7 +144,7 @@ TEST(CanvasRace, BackToBackPassesNeverLoseTheLastPlotInARow) {
             bool overwritten = false;
             for (int j = i + 1; j < 8; ++j) overwritten |= plots[j].column == plot.column && plots[j].row == plot.row;
             if (overwritten) continue;
-            ASSERT_EQ(passes.shown[static_cast<std::size_t>(plot.row) * screenWidth + plot.column], plot.value)
+            ASSERT_EQ(passes.shown[static_cast<std::size_t>(plot.row) * canvasWidth + plot.column], plot.value)
                 << "round " << rounds << ": the plot at (" << plot.column << ", " << plot.row << ") never showed";
         }
     }
