@@ -47,6 +47,30 @@ bool windowManagerRuns(Display* display) {
     return found;
 }
 
+// A window manager sets its check property before it has finished starting,
+// and openbox drops a map request that arrives in between: the client then
+// waits for its window to be shown, for ever. The manager is ready once it
+// frames a window of ours; the request is repeated until it does.
+bool windowManagerFrames(Display* display, Deadline deadline) {
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    bool framed = false;
+    for (int poll = 0; !framed && !expired(deadline); ++poll) {
+        if (poll % 25 == 0) {
+            XMapWindow(display, probe);
+            XFlush(display);
+        }
+        std::this_thread::sleep_for(pollInterval);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, probe, &root, &parent, &children, &count) != 0) framed = parent != root;
+        if (children != nullptr) XFree(children);
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return framed;
+}
+
 } // namespace
 
 XServer startXServer(XServerOptions options) {
@@ -92,6 +116,8 @@ XServer startXServer(XServerOptions options) {
                                          " did not take over the display: " + capturedStderr(result.windowManager));
             std::this_thread::sleep_for(pollInterval);
         }
+        if (!windowManagerFrames(connection.display, deadline))
+            throw std::runtime_error(manager[0] + " did not frame a window within 10 s");
     }
     return result;
 }
