@@ -120,8 +120,7 @@ int main(int argc, char** argv) {
     const auto found = findWindow(display, programCaption, patience);
     if (!found || !waitUntilViewable(display, *found, patience)) {
         const auto status = waitForExit(program, 0ms);
-        fail(std::string("the program's window did not appear") +
-             (found ? " (it was found but never shown)" : "") +
+        fail(std::string("the program's window did not appear") + (found ? " (it was found but never shown)" : "") +
              (status ? "; the program ended with status " + std::to_string(*status) : "; the program still runs") +
              "; its stderr: " + capturedStderr(program));
     }
@@ -138,8 +137,8 @@ int main(int argc, char** argv) {
     while (Clock::now() < end) {
         storm.step();
         if (const auto status = waitForExit(program, 0ms))
-            fail("the program ended during the storm with status " + std::to_string(*status) + "; its stderr: " +
-                 capturedStderr(program));
+            fail("the program ended during the storm with status " + std::to_string(*status) +
+                 "; its stderr: " + capturedStderr(program));
         if (Clock::now() >= nextSample) {
             const long rss = residentKiB(program.pid);
             if (baselineKiB < 0) baselineKiB = rss;
