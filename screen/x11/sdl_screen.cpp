@@ -17,6 +17,7 @@
 #include "visual_choice.h"
 #include "window_hints.h"
 #include "window_place.h"
+#include "window_showing.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -45,6 +46,7 @@ struct Screen {
     Presentation presentation;
     Display* display = nullptr; // SDL's connection
     PhysicalKeys keys;
+    WindowShowing showing;
 };
 
 // Constant-initialised, so none of its pages is touched before it is used.
@@ -84,7 +86,7 @@ std::string createWindow(Display* probed) {
     setWindowVisual(visual.id);
     if (std::string failure = startVideo(); !failure.empty()) return failure;
     SDL_Window* window =
-        SDL_CreateWindow(screen.title.data(), place.x, place.y, canvasWidth, canvasHeight, SDL_WINDOW_SHOWN);
+        SDL_CreateWindow(screen.title.data(), place.x, place.y, canvasWidth, canvasHeight, SDL_WINDOW_HIDDEN);
     if (window == nullptr) return sdlFailure("cannot create the window");
     screen.presentation.window = window;
     SDL_SysWMinfo info;
@@ -93,7 +95,8 @@ std::string createWindow(Display* probed) {
         return sdlFailure("cannot reach the window's display");
     screen.display = info.info.x11.display;
     screen.keys = readPhysicalKeys(screen.display);
-    SDL_RaiseWindow(window);
+    screen.showing.window = info.info.x11.window;
+    requestShowing(screen.display, screen.showing);
     if (!takeWindowSurface(screen.presentation, screen.canvas)) return sdlFailure("cannot reach the window's pixels");
     return {};
 }
@@ -165,6 +168,9 @@ void runPasses(std::promise<std::string>& opened) {
     opened.set_value(std::move(failure));
     if (!ok) return;
     while (!screen.stopping.load(std::memory_order_relaxed)) {
+        // Brought to the foreground once it is there to be brought.
+        if (!screen.showing.shown && checkShowing(screen.display, screen.showing))
+            SDL_RaiseWindow(screen.presentation.window);
         presentChangedRows(screen.canvas, screen.presentation);
         sampleKeyboard(handleEvents());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

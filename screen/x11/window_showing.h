@@ -1,0 +1,22 @@
+// Showing the window without waiting for it. SDL's own show waits for the
+// window to be mapped, for ever: a window manager that is still starting can
+// drop the request, and the program then hangs with no window at all. So
+// the window is created hidden, mapped here, and asked for again until the
+// window system shows it.
+#pragma once
+
+struct _XDisplay;
+
+struct WindowShowing {
+    unsigned long window = 0; // the X window
+    bool shown = false;       // mapped at least once; later unmaps are the user's
+    int passesSinceRequest = 0;
+};
+
+// Asks for the window to be mapped and raised; returns at once.
+void requestShowing(_XDisplay* display, WindowShowing& showing);
+
+// Called once a pass until the window has been shown: repeats the request
+// now and then, and returns true in the pass where the window is found
+// mapped, after giving it the input focus where no window manager would.
+bool checkShowing(_XDisplay* display, WindowShowing& showing);
