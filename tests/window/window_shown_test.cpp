@@ -28,6 +28,8 @@ struct ForgetfulManager {
 
     ForgetfulManager(const ForgetfulManager&) = delete;
     ForgetfulManager& operator=(const ForgetfulManager&) = delete;
+    ForgetfulManager(ForgetfulManager&&) = delete;
+    ForgetfulManager& operator=(ForgetfulManager&&) = delete;
 
     ~ForgetfulManager() {
         stop = true;
