@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Sampler {
     KeyState keys;
-    std::array<std::atomic<bool>, setOneCodeCount> held{};
+    HeldKeys held{};
 
     void press(std::uint32_t scancode, bool down = true) {
         noteKeyMessage(keys, 0, lParamFor(scancode, down ? 0 : keyUpBits), down);

@@ -3,11 +3,12 @@
 // Free of Windows headers, so that it is tested on any machine.
 #pragma once
 
+#include "held_keys.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
 
-inline constexpr int setOneCodeCount = 128;
 inline constexpr int notASetOneKey = -1;
 
 // The code of the physical key a key message is about, read from the
@@ -54,7 +55,7 @@ inline void noteActivationChange(KeyState& keys) {
 // One keyboard sample: a key reads as held only while the window is the
 // active one, and none does in the pass in which it became active or
 // inactive.
-inline void sampleKeys(KeyState& keys, bool windowActive, std::array<std::atomic<bool>, setOneCodeCount>& held) {
+inline void sampleKeys(KeyState& keys, bool windowActive, HeldKeys& held) {
     const bool active = windowActive && !keys.activationChanged;
     keys.activationChanged = false;
     for (std::size_t code = 0; code < held.size(); ++code)

@@ -6,6 +6,8 @@
 // sampling the keyboard. The painter keeps the main thread.
 #include "canvas.h"
 #include "caption.h"
+#include "held_keys.h"
+#include "pass_thread.h"
 #include "platform.h"
 #include "window.h"
 
@@ -25,9 +27,9 @@
 namespace {
 
 struct Screen {
-    std::array<char, maxCaptionCharacters * 4 + 1> title{}; // UTF-8
+    StoredCaption title{}; // UTF-8
     Canvas canvas;
-    std::array<std::atomic<bool>, setOneCodeCount> keyHeld{};
+    HeldKeys keyHeld{};
     std::atomic<bool> stopping{false};
     Win32Window window; // touched by the pass thread only
 };
@@ -92,35 +94,20 @@ bool hasStandardError() {
 
 } // namespace
 
-void setWindowTitle(std::string_view text) {
-    const std::string_view caption = cutCaption(text);
-    const std::size_t length = std::min(caption.size(), screen.title.size() - 1);
-    std::copy_n(caption.data(), length, screen.title.data());
-    screen.title[length] = '\0';
-}
+void setWindowTitle(std::string_view text) { storeCaption(screen.title, text); }
 
 void openScreen(int width, int height, int bitsPerPixel) {
     if (width != canvasWidth || height != canvasHeight || bitsPerPixel != 32)
         failToOpen("only a 640 x 480 canvas of 32 bits is supported");
     if (passes.joinable()) return;
-    std::promise<std::string> opened;
-    std::future<std::string> result = opened.get_future();
-    passes = std::thread(runPasses, std::ref(opened));
-    const std::string failure = result.get();
-    if (!failure.empty()) {
-        passes.join();
-        failToOpen(failure);
-    }
+    if (const std::string failure = startPasses(passes, runPasses); !failure.empty()) failToOpen(failure);
 }
 
 void clearScreen() { clearCanvas(screen.canvas); }
 
 void plotPixel(int column, int row, std::uint32_t packed) { plotCell(screen.canvas, column, row, packed); }
 
-bool isKeyHeld(int scancode) {
-    if (scancode < 0 || scancode >= setOneCodeCount) return false;
-    return screen.keyHeld[scancode].load(std::memory_order_relaxed);
-}
+bool isKeyHeld(int scancode) { return readHeldKey(screen.keyHeld, scancode); }
 
 void endProgram(int status) {
     if (passes.joinable()) {

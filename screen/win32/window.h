@@ -20,7 +20,7 @@ struct Win32Window {
     std::uint32_t* pixels = nullptr; // picture's top-down rows of 0x00RRGGBB
     KeyState keys;
     Canvas* canvas = nullptr;
-    std::array<std::atomic<bool>, setOneCodeCount>* keyHeld = nullptr; // what isKeyHeld reads
+    HeldKeys* keyHeld = nullptr; // what isKeyHeld reads
 };
 
 // Creates the window (canvas and keyHeld must be set) with a 640 x 480 client area, centred on the primary

@@ -6,9 +6,9 @@
 // The keypad's Enter key counts as Enter.
 #pragma once
 
-#include <string_view>
+#include "held_keys.h"
 
-inline constexpr int setOneCodeCount = 128;
+#include <string_view>
 
 // The set-1 code of the key with this name, or 0 for a name that has none:
 // keys outside the main block and keypad, and unknown names.
