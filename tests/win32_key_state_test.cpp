@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint32_t extendedBit = 1u << 24;
 constexpr std::uint32_t altDownBit = 1u << 29;
+constexpr std::uint32_t previousStateBit = 1u << 30;
 constexpr std::uint32_t keyUpBits = 3u << 30; // previous state and transition
 
 constexpr std::uint32_t lParamFor(std::uint32_t scancode, std::uint32_t flags = 0) {
@@ -52,12 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeyMessageCase>& info) { return std::string(info.param.name); });
 
 struct Sampler {
-    KeyState keys;
+    KeyPresses keys;
     HeldKeys held{};
 
     void press(std::uint32_t scancode, bool down = true) {
         noteKeyMessage(keys, 0, lParamFor(scancode, down ? 0 : keyUpBits), down);
     }
+    void repeat(std::uint32_t scancode) { noteKeyMessage(keys, 0, lParamFor(scancode, previousStateBit), true); }
     bool sample(int code, bool active = true) {
         sampleKeys(keys, active, held);
         return held[static_cast<std::size_t>(code)].load();
@@ -98,6 +100,22 @@ TEST(KeySample, KeysAreDroppedWhenTheWindowBecomesActiveOrInactive) {
     s.press(0x1C);
     EXPECT_FALSE(s.sample(28, true));
     EXPECT_TRUE(s.sample(28, true));
+}
+
+TEST(KeySample, AKeyAlreadyDownWhenTheWindowBecomesActiveCountsOnlyOncePressedAgain) {
+    Sampler s;
+    // Esc closed a dialog over the window and is still held when the window
+    // becomes active: its autorepeats arrive with no first press.
+    noteActivationChange(s.keys);
+    s.repeat(0x01);
+    EXPECT_FALSE(s.sample(1));
+    s.repeat(0x01);
+    EXPECT_FALSE(s.sample(1)) << "autorepeats of a key not seen going down";
+    s.press(0x01, false);
+    s.press(0x01);
+    EXPECT_TRUE(s.sample(1)) << "pressed again";
+    s.repeat(0x01);
+    EXPECT_TRUE(s.sample(1)) << "autorepeats of a key seen going down";
 }
 
 } // namespace

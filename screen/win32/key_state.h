@@ -1,12 +1,10 @@
-// The keyboard as the pass thread follows it from the window's key
-// messages, by PC set-1 code, and what it hands the painter at each sample.
-// Free of Windows headers, so that it is tested on any machine.
+// The set-1 codes of the window's key messages, which the pass thread
+// follows into the shared key presses. Free of Windows headers, so that it
+// is tested on any machine.
 #pragma once
 
-#include "held_keys.h"
+#include "key_presses.h"
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 
 inline constexpr int notASetOneKey = -1;
@@ -33,31 +31,13 @@ constexpr int setOneCodeOfKeyMessage(std::uint32_t virtualKey, std::uint32_t lPa
     return code > 0 && code < setOneCodeCount ? code : notASetOneKey;
 }
 
-// Keys the messages say are down since the window last became active or
-// inactive. The window gets key messages only while it has the keyboard
-// focus, so a key released elsewhere sends it no up message: every key is
-// forgotten when the window becomes active or inactive.
-struct KeyState {
-    std::array<bool, setOneCodeCount> down{};
-    bool activationChanged = false;
-};
-
-inline void noteKeyMessage(KeyState& keys, std::uint32_t virtualKey, std::uint32_t lParam, bool down) {
+// WM_KEYDOWN and WM_SYSKEYDOWN carry the key's previous state in bit 30 of
+// lParam: set, the message is an autorepeat.
+inline void noteKeyMessage(KeyPresses& keys, std::uint32_t virtualKey, std::uint32_t lParam, bool down) {
     const int code = setOneCodeOfKeyMessage(virtualKey, lParam);
-    if (code != notASetOneKey) keys.down[static_cast<std::size_t>(code)] = down;
-}
-
-inline void noteActivationChange(KeyState& keys) {
-    keys.down.fill(false);
-    keys.activationChanged = true;
-}
-
-// One keyboard sample: a key reads as held only while the window is the
-// active one, and none does in the pass in which it became active or
-// inactive.
-inline void sampleKeys(KeyState& keys, bool windowActive, HeldKeys& held) {
-    const bool active = windowActive && !keys.activationChanged;
-    keys.activationChanged = false;
-    for (std::size_t code = 0; code < held.size(); ++code)
-        held[code].store(active && keys.down[code], std::memory_order_relaxed);
+    if (!down) {
+        noteRelease(keys, code);
+        return;
+    }
+    notePress(keys, code, ((lParam >> 30) & 1) != 0);
 }

@@ -18,7 +18,7 @@ struct Win32Window {
     HBITMAP picture = nullptr;
     HGDIOBJ replacedBitmap = nullptr;
     std::uint32_t* pixels = nullptr; // picture's top-down rows of 0x00RRGGBB
-    KeyState keys;
+    KeyPresses keys;
     Canvas* canvas = nullptr;
     HeldKeys* keyHeld = nullptr; // what isKeyHeld reads
 };
