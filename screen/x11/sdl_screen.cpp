@@ -98,6 +98,8 @@ std::string createWindow(Display* probed) {
     screen.display = info.info.x11.display;
     screen.keys = readPhysicalKeys(screen.display);
     screen.showing.window = info.info.x11.window;
+    screen.showing.place = place;
+    keepClientAreaInPlace(screen.display, screen.showing.window);
     requestShowing(screen.display, screen.showing);
     if (!takeWindowSurface(screen.presentation, screen.canvas)) return sdlFailure("cannot reach the window's pixels");
     return {};
