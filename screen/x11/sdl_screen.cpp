@@ -17,6 +17,7 @@
 #include "physical_keys.h"
 #include "platform.h"
 #include "presentation.h"
+#include "standard_streams.h"
 #include "visual_choice.h"
 #include "window_hints.h"
 #include "window_place.h"
@@ -186,6 +187,7 @@ void runPasses(std::promise<std::string>& opened) {
 void setWindowTitle(std::string_view text) { storeCaption(screen.title, text); }
 
 void openScreen(int width, int height, int bitsPerPixel) {
+    settleStandardStreams();
     if (width != canvasWidth || height != canvasHeight || bitsPerPixel != 32)
         failToOpen("only a 640 x 480 canvas of 32 bits is supported");
     if (passes.joinable()) return;

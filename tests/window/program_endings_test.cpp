@@ -1,11 +1,17 @@
 // Ways the program ends that it did not choose: its window destroyed by
-// another client. It ends with status 1 and one line saying why; never by
-// an abort, and never with a library's report.
+// another client, and a display or a message with nowhere to go because the
+// process was started without its standard streams. Each ends it with
+// status 1 and, where it has a standard error, one line saying why; never
+// by a signal or an abort, and never with a library's report.
 #include "desktop_session.h"
 #include "x_session_shared.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <ostream>
 #include <thread>
 
@@ -73,5 +79,58 @@ INSTANTIATE_TEST_SUITE_P(Endings, DestroyedWindow,
                                          DestroyedCase{"InactiveUnderAWindowManager", true, DestroyedCase::inactive},
                                          DestroyedCase{"MinimisedUnderAWindowManager", true, DestroyedCase::minimised}),
                          [](const testing::TestParamInfo<DestroyedCase>& info) { return std::string(info.param.name); });
+
+void ignoreBrokenPipe(int) {}
+
+// A child inherits an ignored SIGPIPE through exec, and would then never
+// show what a broken pipe does to it; a caught one is reset to the default.
+class ClosedStreams : public testing::Test {
+protected:
+    void SetUp() override {
+        struct sigaction caught {};
+        caught.sa_handler = ignoreBrokenPipe;
+        sigaction(SIGPIPE, &caught, &before);
+    }
+    void TearDown() override { sigaction(SIGPIPE, &before, nullptr); }
+
+    struct sigaction before {};
+};
+
+std::string descriptorTarget(pid_t pid, int fd) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+    return error ? "(closed)" : target.string();
+}
+
+TEST_F(ClosedStreams, AllThreeClosedThenTheDisplayLost) {
+    XServer server = startXServer();
+    Process program = spawn({"/bin/sh", "-c", "exec \"$0\" <&- >&- 2>&-", OMBRELQUAZIT_PROGRAM},
+                            environmentWithDisplay(server.display));
+    {
+        const Connection client = connect(server.display);
+        const auto window = findWindow(client.display, programCaption, patience);
+        ASSERT_TRUE(window) << "no window appeared";
+        ASSERT_TRUE(waitUntilViewable(client.display, *window, patience));
+    }
+    // So that no connection and no message can take their place.
+    for (const int fd : {0, 1, 2}) EXPECT_EQ(descriptorTarget(program.pid, fd), "/dev/null") << "descriptor " << fd;
+    kill(server.server.pid, SIGKILL);
+    ASSERT_TRUE(waitForExit(server.server, patience)) << "Xvfb outlived SIGKILL";
+    const auto status = waitForExit(program, patience);
+    ASSERT_TRUE(status) << "still running " << patience.count() << " ms after its display died";
+    EXPECT_EQ(*status, 1) << "128 + 13 is SIGPIPE";
+}
+
+TEST_F(ClosedStreams, NoDisplayAndAStandardErrorNobodyReads) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    close(fds[0]);
+    Process program = spawn({"/bin/sh", "-c", "exec \"$0\" 2>&3 3>&-", OMBRELQUAZIT_PROGRAM},
+                            environmentWithDisplay(std::nullopt), fds[1], 3);
+    close(fds[1]);
+    const auto status = waitForExit(program, patience);
+    ASSERT_TRUE(status) << "still running " << patience.count() << " ms after start";
+    EXPECT_EQ(*status, 1) << "128 + 13 is SIGPIPE";
+}
 
 } // namespace
