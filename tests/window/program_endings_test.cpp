@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, DestroyedWindow,
                                          DestroyedCase{"ActiveUnderAWindowManager", true, DestroyedCase::active},
                                          DestroyedCase{"InactiveUnderAWindowManager", true, DestroyedCase::inactive},
                                          DestroyedCase{"MinimisedUnderAWindowManager", true, DestroyedCase::minimised}),
-                         [](const testing::TestParamInfo<DestroyedCase>& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 void ignoreBrokenPipe(int) {}
 
@@ -98,7 +98,8 @@ protected:
 
 std::string descriptorTarget(pid_t pid, int fd) {
     std::error_code error;
-    const auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+    const auto target =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
     return error ? "(closed)" : target.string();
 }
 
