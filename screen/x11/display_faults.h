@@ -1,10 +1,10 @@
 // How the process ends when the display fails under the running program:
 // the connection lost, the window destroyed by another client, or a
 // request the server refuses. Xlib's own handlers print a report of several
-// lines and call exit() on the pass thread, which then aborts the process
-// because the painter's thread still runs. These print the program's one
-// line and end the process at once, with status 1, whatever the painter is
-// doing.
+// lines and call exit() on the pass thread, whose std::thread exit() then
+// destroys while it still runs, which aborts the process. These print the
+// program's one line and end the process at once, with status 1, whatever
+// the painter is doing.
 #pragma once
 
 struct _XDisplay;

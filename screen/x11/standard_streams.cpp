@@ -12,7 +12,7 @@ void settleStandardStreams() {
         // The lowest free descriptor, which is fd, since those below are open.
         [[maybe_unused]] const int opened = open("/dev/null", O_RDWR);
     }
-    // The program's messages are its only writes to a pipe; ignored, the
-    // signal leaves a failed write, and the status stays the program's.
+    // Ignored, a write into a pipe or socket whose reader has gone fails
+    // with EPIPE, and the process still ends with the status it chose.
     std::signal(SIGPIPE, SIG_IGN);
 }
