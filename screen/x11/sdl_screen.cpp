@@ -10,12 +10,14 @@
 #include "canvas.h"
 #include "caption.h"
 #include "captured_stderr.h"
+#include "display_faults.h"
 #include "display_probe.h"
 #include "held_keys.h"
 #include "pass_thread.h"
 #include "physical_keys.h"
 #include "platform.h"
 #include "presentation.h"
+#include "standard_streams.h"
 #include "visual_choice.h"
 #include "window_hints.h"
 #include "window_place.h"
@@ -24,7 +26,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -54,14 +55,6 @@ struct Screen {
 // Constant-initialised, so none of its pages is touched before it is used.
 constinit Screen screen;
 std::thread passes;
-
-// Xlib's own handler for a lost display calls exit() from the pass thread
-// while the painter is still running; end the process at once instead.
-int displayLost(Display*) {
-    constexpr char message[] = "ombrelquazit: lost the connection to the display\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(1);
-}
 
 std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -98,13 +91,16 @@ std::string createWindow(Display* probed) {
     screen.display = info.info.x11.display;
     screen.keys = readPhysicalKeys(screen.display);
     screen.showing.window = info.info.x11.window;
+    watchWindow(screen.showing.window);
+    screen.showing.place = place;
+    keepClientAreaInPlace(screen.display, screen.showing.window);
     requestShowing(screen.display, screen.showing);
     if (!takeWindowSurface(screen.presentation, screen.canvas)) return sdlFailure("cannot reach the window's pixels");
     return {};
 }
 
 std::string openWindow() {
-    XSetIOErrorHandler(displayLost);
+    watchDisplayFaults();
     SDL_SetMainReady();
     DisplayProbe probe = probeDisplay();
     if (!probe.failure.empty()) return probe.failure;
@@ -170,6 +166,7 @@ void runPasses(std::promise<std::string>& opened) {
     opened.set_value(std::move(failure));
     if (!ok) return;
     while (!screen.stopping.load(std::memory_order_relaxed)) {
+        endIfWindowDestroyed(screen.display);
         // Brought to the foreground once it is there to be brought.
         if (!screen.showing.shown && checkShowing(screen.display, screen.showing))
             SDL_RaiseWindow(screen.presentation.window);
@@ -190,6 +187,7 @@ void runPasses(std::promise<std::string>& opened) {
 void setWindowTitle(std::string_view text) { storeCaption(screen.title, text); }
 
 void openScreen(int width, int height, int bitsPerPixel) {
+    settleStandardStreams();
     if (width != canvasWidth || height != canvasHeight || bitsPerPixel != 32)
         failToOpen("only a 640 x 480 canvas of 32 bits is supported");
     if (passes.joinable()) return;

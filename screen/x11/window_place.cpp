@@ -1,6 +1,7 @@
 #include "window_place.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -31,4 +32,23 @@ WindowPlace centredPlaceOn(Display* display, int screen, int width, int height) 
         if (listed != nullptr) XRRFreeMonitors(listed);
     }
     return centredPlace(monitors, whole, width, height);
+}
+
+void keepClientAreaInPlace(Display* display, unsigned long window) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr) return;
+    // SDL's hints (fixed size, position given by the program) stay.
+    long supplied = 0;
+    if (XGetWMNormalHints(display, window, hints, &supplied) == 0) hints->flags = 0;
+    hints->flags |= PWinGravity;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+}
+
+void settleClientArea(Display* display, unsigned long window, WindowPlace place) {
+    int x = 0, y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0) return;
+    if (x != place.x || y != place.y) XMoveWindow(display, window, place.x, place.y);
 }

@@ -28,3 +28,16 @@ WindowPlace centredPlace(std::span<const Monitor> monitors, Area screen, int wid
 // The same for the given screen of a live display, from its RandR monitors
 // where the server has the extension.
 WindowPlace centredPlaceOn(_XDisplay* display, int screen, int width, int height);
+
+// Has a window manager that frames the window put its client area, not
+// the frame, at the position it was created at (static gravity): the
+// centred place is the client area's, and a frame placed there would shift
+// the client area right and down by its border and title bar. Called before
+// the window is first mapped, when a window manager reads the hints.
+void keepClientAreaInPlace(_XDisplay* display, unsigned long window);
+
+// Called once the window is first shown. Some window managers place the
+// frame at the window's position whatever its gravity (i3 does); such a
+// window is moved to place once more, now that it is framed, and they take
+// the position of a move as the client area's.
+void settleClientArea(_XDisplay* display, unsigned long window, WindowPlace place);

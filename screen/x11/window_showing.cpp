@@ -37,6 +37,7 @@ bool checkShowing(Display* display, WindowShowing& showing) {
         return false;
     }
     showing.shown = true;
+    settleClientArea(display, showing.window, showing.place);
     // A window manager gives a new window the focus, or is asked to by the
     // raise that follows; with none, nobody would.
     if (!windowManagerRuns(display)) XSetInputFocus(display, showing.window, RevertToParent, CurrentTime);

@@ -5,10 +5,13 @@
 // window system shows it.
 #pragma once
 
+#include "window_place.h"
+
 struct _XDisplay;
 
 struct WindowShowing {
     unsigned long window = 0; // the X window
+    WindowPlace place;        // where its client area goes
     bool shown = false;       // mapped at least once; later unmaps are the user's
     int passesSinceRequest = 0;
 };
@@ -18,5 +21,6 @@ void requestShowing(_XDisplay* display, WindowShowing& showing);
 
 // Called once a pass until the window has been shown: repeats the request
 // now and then, and returns true in the pass where the window is found
-// mapped, after giving it the input focus where no window manager would.
+// mapped, after giving it the input focus where no window manager would
+// and moving it into place where a window manager put it elsewhere.
 bool checkShowing(_XDisplay* display, WindowShowing& showing);
