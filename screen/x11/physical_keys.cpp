@@ -24,13 +24,3 @@ PhysicalKeys readPhysicalKeys(Display* display) {
     if (keyboard != nullptr) XkbFreeKeyboard(keyboard, 0, True);
     return keys;
 }
-
-std::array<bool, setOneCodeCount> heldSetOneCodes(Display* display, const PhysicalKeys& keys) {
-    std::array<bool, setOneCodeCount> held{};
-    char down[32];
-    XQueryKeymap(display, down);
-    for (int keycode = 8; keycode < 256; ++keycode)
-        if ((down[keycode / 8] >> (keycode % 8) & 1) != 0 && keys.setOneCode[keycode] != 0)
-            held[keys.setOneCode[keycode]] = true;
-    return held;
-}

@@ -1,11 +1,11 @@
-// The held state of the physical keys, read from the X server itself.
+// Which physical key each X keycode is, by the name the X keyboard
+// extension gives it.
 //
 // SDL's scancodes cannot serve here: SDL gives a keycode the scancode its
 // keysym suggests only when that scancode is not a character key, and
 // Escape counts as one, so under a Caps Lock / Esc swap both keys become
-// Caps Lock and no key reads as Esc. The server's own key map, read with
-// XQueryKeymap, and the keyboard extension's key names hold under any
-// layout, option or remapping.
+// Caps Lock and no key reads as Esc. The keyboard extension's key names
+// hold under any layout, option or remapping.
 #pragma once
 
 #include "keyboard_map.h"
@@ -24,5 +24,3 @@ struct PhysicalKeys {
 // server names no keys. Read again whenever the keymap changes.
 PhysicalKeys readPhysicalKeys(_XDisplay* display);
 
-// Which set-1 codes' keys are down at this moment.
-std::array<bool, setOneCodeCount> heldSetOneCodes(_XDisplay* display, const PhysicalKeys& keys);

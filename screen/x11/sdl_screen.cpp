@@ -13,8 +13,8 @@
 #include "display_faults.h"
 #include "display_probe.h"
 #include "held_keys.h"
+#include "key_events.h"
 #include "pass_thread.h"
-#include "physical_keys.h"
 #include "platform.h"
 #include "presentation.h"
 #include "standard_streams.h"
@@ -28,7 +28,6 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -48,7 +47,7 @@ struct Screen {
     // Touched by the pass thread only.
     Presentation presentation;
     Display* display = nullptr; // SDL's connection
-    PhysicalKeys keys;
+    KeyEvents keyEvents;
     WindowShowing showing;
 };
 
@@ -89,7 +88,9 @@ std::string createWindow(Display* probed) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
         return sdlFailure("cannot reach the window's display");
     screen.display = info.info.x11.display;
-    screen.keys = readPhysicalKeys(screen.display);
+    // Before the window is shown, so that its first focus is seen.
+    if (!followKeyEvents(screen.keyEvents, screen.display, info.info.x11.window))
+        return "cannot open a second connection to the display for the keyboard";
     screen.showing.window = info.info.x11.window;
     watchWindow(screen.showing.window);
     screen.showing.place = place;
@@ -112,18 +113,18 @@ std::string openWindow() {
 }
 
 void closeWindow() {
+    stopFollowingKeyEvents(screen.keyEvents);
     if (screen.presentation.window != nullptr) SDL_DestroyWindow(screen.presentation.window);
     SDL_Quit();
 }
 
-// Returns whether the window became active or inactive.
-bool handleEvents() {
-    bool focusChanged = false;
+void handleEvents() {
     SDL_Event event;
     // Close requests and quit events are drained and ignored: only Esc ends
-    // the program. Keys are read from the server, not from events.
+    // the program. Keys and focus come from the window's own events, on the
+    // connection that follows them.
     while (SDL_PollEvent(&event) != 0) {
-        if (event.type == SDL_KEYMAPCHANGED) screen.keys = readPhysicalKeys(screen.display);
+        if (event.type == SDL_KEYMAPCHANGED) screen.keyEvents.keys = readPhysicalKeys(screen.keyEvents.display);
         if (event.type != SDL_WINDOWEVENT) continue;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -138,25 +139,17 @@ bool handleEvents() {
             // minimised: repaint everything, not only rows that changed.
             repaintWholeSurface(screen.presentation, screen.canvas);
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            focusChanged = true;
-            break;
         default:
             break;
         }
     }
-    return focusChanged;
 }
 
-// Keys read as held only while the window is active, and all drop to false
-// in the pass where it becomes active or inactive.
-void sampleKeyboard(bool focusChanged) {
-    const bool active = !focusChanged && (SDL_GetWindowFlags(screen.presentation.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    std::array<bool, setOneCodeCount> held{};
-    if (active) held = heldSetOneCodes(screen.display, screen.keys);
-    for (int code = 0; code < setOneCodeCount; ++code)
-        screen.keyHeld[code].store(held[code], std::memory_order_relaxed);
+// Keys read as held only while the window receives the keyboard, and all
+// drop to false in the pass where it starts or stops receiving it.
+void sampleKeyboard() {
+    readKeyEvents(screen.keyEvents);
+    sampleKeys(screen.keyEvents.presses, receivesKeys(screen.keyEvents), screen.keyHeld);
 }
 
 void runPasses(std::promise<std::string>& opened) {
@@ -171,7 +164,8 @@ void runPasses(std::promise<std::string>& opened) {
         if (!screen.showing.shown && checkShowing(screen.display, screen.showing))
             SDL_RaiseWindow(screen.presentation.window);
         presentChangedRows(screen.canvas, screen.presentation);
-        sampleKeyboard(handleEvents());
+        handleEvents();
+        sampleKeyboard();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     closeWindow();

@@ -1,8 +1,10 @@
 // The real screen on a private Xvfb, with the test's thread as the painter:
-// what isKeyHeld reads while the window's focus changes under a held key.
-// Every key drops to false in the pass where the window becomes active or
-// inactive, and only the painter's own queries can see that: the window
-// looks the same either way.
+// what isKeyHeld reads while the window stops and starts receiving the
+// keyboard under a held key. Every key drops to false in the pass where
+// that happens, and a key already down when the window gets the keyboard
+// back reads as released until it is released and pressed again, autorepeat
+// or not. Only the painter's own queries can see that: the window looks the
+// same either way.
 // Before Xlib, whose macros (None, Bool, True) clash with it.
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -25,6 +28,10 @@ using namespace xsession;
 using Clock = std::chrono::steady_clock;
 
 const std::string title = "reliability screen focus " + std::to_string(getpid());
+
+// Longer than the server's autorepeat delay (660 ms), so that a key held
+// through it sends the window its repeated presses.
+constexpr Milliseconds pastAutorepeat{1200};
 
 // The display must outlive the window, which endProgram closes at the end
 // of main, so both live for the whole process.
@@ -41,7 +48,23 @@ bool waitUntilRead(int code, bool wanted, Milliseconds timeout) {
     return true;
 }
 
-class FocusChange : public testing::Test {
+// True if isKeyHeld never read true over the whole time.
+bool readReleasedThroughout(int code, Milliseconds time) {
+    const Deadline deadline = deadlineIn(time);
+    while (!expired(deadline))
+        if (isKeyHeld(code)) return false;
+    return true;
+}
+
+// How the window stops receiving the keyboard, and gets it back.
+struct KeyboardLoss {
+    const char* name;
+    enum { focusAwayAndBackAtOnce, focusElsewhere, anotherClientsGrab } kind;
+};
+
+void PrintTo(const KeyboardLoss& k, std::ostream* out) { *out << k.name; }
+
+class KeyboardChange : public testing::TestWithParam<KeyboardLoss> {
 protected:
     static void SetUpTestSuite() {
         setenv("DISPLAY", server().display.c_str(), 1);
@@ -51,6 +74,7 @@ protected:
 
     void SetUp() override {
         client = connect(server().display);
+        grabber = connect(server().display);
         const auto found = findWindow(client.display, title, patience);
         ASSERT_TRUE(found) << "the window titled '" << title << "' did not appear";
         window = *found;
@@ -61,46 +85,75 @@ protected:
 
     void TearDown() override {
         setKey(client.display, XK_space, false);
+        XUngrabKeyboard(grabber.display, CurrentTime);
+        XSync(grabber.display, False);
         XDestroyWindow(client.display, other);
         XSync(client.display, False);
     }
 
+    // Returns whether the window lost the keyboard as the case says.
+    bool takeKeyboard() {
+        switch (GetParam().kind) {
+        case KeyboardLoss::focusAwayAndBackAtOnce:
+            // One batch of requests: the server sends the window its
+            // focus-out and focus-in together, so a single pass handles both
+            // and the window receives the keys before and after it. Only the
+            // drop in that pass makes the held key read released at all.
+            XSetInputFocus(client.display, other, RevertToParent, CurrentTime);
+            XSetInputFocus(client.display, window, RevertToParent, CurrentTime);
+            XSync(client.display, False);
+            return hasFocus(client.display, window);
+        case KeyboardLoss::focusElsewhere:
+            return giveFocus(client.display, other);
+        case KeyboardLoss::anotherClientsGrab:
+            // As a screen locker or a launcher does: the keys go to the
+            // grabbing client, whichever window has the focus.
+            return XGrabKeyboard(grabber.display, other, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                   GrabSuccess;
+        }
+        return false;
+    }
+
+    bool giveKeyboardBack() {
+        if (GetParam().kind != KeyboardLoss::anotherClientsGrab) return giveFocus(client.display, window);
+        XUngrabKeyboard(grabber.display, CurrentTime);
+        XSync(grabber.display, False);
+        return hasFocus(client.display, window);
+    }
+
     Connection client;
+    Connection grabber;
     Window window = 0;
     Window other = 0;
 };
 
-TEST_F(FocusChange, AKeyHeldWhileTheWindowLeavesAndComesBackReadsReleasedInBetween) {
+TEST_P(KeyboardChange, AKeyHeldThroughItCountsOnlyOncePressedAgain) {
     setKey(client.display, XK_space, true);
     ASSERT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space held on the active window never read held";
 
-    // Away and back in one batch of requests: the server sends the window
-    // its focus-out and focus-in together, so a single pass handles both and
-    // the window is active again before and after it. Only the drop in that
-    // pass makes the held key read released at all.
-    XSetInputFocus(client.display, other, RevertToParent, CurrentTime);
-    XSetInputFocus(client.display, window, RevertToParent, CurrentTime);
-    XSync(client.display, False);
-    ASSERT_TRUE(hasFocus(client.display, window));
+    ASSERT_TRUE(takeKeyboard()) << "the window's keyboard could not be taken";
     // Passes are 10 ms apart; a second is a hundred of them.
     EXPECT_TRUE(waitUntilRead(spaceScancode, false, Milliseconds(1000)))
-        << "Space, held while the window became inactive and active again, never read released";
-    EXPECT_TRUE(waitUntilRead(spaceScancode, true, patience))
-        << "Space, still held on the active window, never read held again";
+        << "Space never read released when the window lost the keyboard";
+    if (GetParam().kind != KeyboardLoss::focusAwayAndBackAtOnce) {
+        EXPECT_TRUE(readReleasedThroughout(spaceScancode, Milliseconds(200)))
+            << "Space read held while the window did not receive the keyboard";
+        ASSERT_TRUE(giveKeyboardBack()) << "the window did not get the keyboard back";
+    }
+    EXPECT_TRUE(readReleasedThroughout(spaceScancode, pastAutorepeat))
+        << "Space, down since before the window got the keyboard back, read held";
+
+    setKey(client.display, XK_space, false);
+    setKey(client.display, XK_space, true);
+    EXPECT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space, pressed again, never read held";
 }
 
-TEST_F(FocusChange, KeysReadReleasedWhileAnotherWindowHasTheFocus) {
-    setKey(client.display, XK_space, true);
-    ASSERT_TRUE(waitUntilRead(spaceScancode, true, patience));
-    ASSERT_TRUE(giveFocus(client.display, other));
-    EXPECT_TRUE(waitUntilRead(spaceScancode, false, patience)) << "Space read held while the window was inactive";
-    // Many passes with the window inactive and the key still down.
-    const Deadline inactive = deadlineIn(Milliseconds(200));
-    while (!expired(inactive)) ASSERT_FALSE(isKeyHeld(spaceScancode)) << "Space read held on an inactive window";
-    ASSERT_TRUE(giveFocus(client.display, window));
-    EXPECT_TRUE(waitUntilRead(spaceScancode, true, patience))
-        << "Space, held while the window became active, never read held";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Screen, KeyboardChange,
+    testing::Values(KeyboardLoss{"FocusAwayAndBackInOneBatch", KeyboardLoss::focusAwayAndBackAtOnce},
+                    KeyboardLoss{"FocusOnAnotherWindow", KeyboardLoss::focusElsewhere},
+                    KeyboardLoss{"AnotherClientsKeyboardGrab", KeyboardLoss::anotherClientsGrab}),
+    [](const testing::TestParamInfo<KeyboardLoss>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -68,6 +68,8 @@ TEST(WindowShown, AfterTheWindowManagerLostTheFirstRequest) {
     EXPECT_TRUE(waitUntilViewable(session.x.display, session.window, patience))
         << "the window was not shown after " << manager.mapRequests << " requests to map it";
     EXPECT_GE(manager.mapRequests, 2);
+    // An Esc that went down before the window had the focus would not count.
+    ASSERT_TRUE(waitForFocus(session.x.display, session.window, patience)) << "the window never got the focus";
     EXPECT_EQ(endWithEscape(session), 0);
 }
 
