@@ -29,6 +29,11 @@ inline constexpr Spot farOff{-5000.25, -5000.25};
 // own trajectory, whose footprint moves on most frames once it has speed.
 inline constexpr Spot corner{0, 0};
 
+// Where a free swing from rest stays far off the canvas on all but a frame
+// or two of swingFrames: it crosses the canvas once, at about 1400 pixels a
+// frame.
+inline constexpr Spot farAway{-1e9, -1e9};
+
 // Frames of one free swing; then the brush goes back to the corner at rest
 // on a cleared canvas. Long enough for the swing to cover most of the canvas,
 // so a clear per swing is a tiny share of the time.
@@ -53,23 +58,24 @@ inline void holdInPlace(PainterState& state, Spot spot = onCanvas) {
     state.velocityY = 0;
 }
 
-// A free swing: the brush from rest in the corner, as a pattern starts,
-// for swingFrames frames; then back to the corner at rest on a cleared
-// canvas.
+// A free swing: the brush from rest, in the corner as a pattern starts or
+// far away, for swingFrames frames; then back at rest where it started, on
+// a cleared canvas.
 struct FreeSwing {
     PainterState painter;
+    Spot start;
     long frame = 0;
 };
 
-inline FreeSwing freeSwing(int brushSize) {
+inline FreeSwing freeSwing(int brushSize, Spot start = corner) {
     clearScreen();
-    return {stampingState(brushSize, corner)};
+    return {stampingState(brushSize, start), start};
 }
 
 // One frame of the swing, run by frameStep (runFrame or a part of it).
 inline bool swingFrame(FreeSwing& swing, bool (*frameStep)(PainterState&)) {
     const bool going = frameStep(swing.painter);
-    if (++swing.frame == swingFrames) swing = freeSwing(swing.painter.brushSize);
+    if (++swing.frame == swingFrames) swing = freeSwing(swing.painter.brushSize, swing.start);
     return going;
 }
 

@@ -61,6 +61,14 @@ void frameSwing(benchmark::State& state) {
 }
 BENCHMARK(frameSwing)->Name("frame/screen/swing")->DenseRange(0, 5)->UseRealTime();
 
+// A free swing that stays far off: the frame's fixed cost on the swing's
+// own chain, where frame/screen/off puts the brush back after every frame.
+void frameSwingFarOff(benchmark::State& state) {
+    FreeSwing swing = freeSwing(5, farAway);
+    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, runFrame));
+}
+BENCHMARK(frameSwingFarOff)->Name("frame/screen/swing/off")->UseRealTime();
+
 // The same swing with nothing stamped: only its dependency chain. The
 // position is handed out once at the end, so the compiler keeps the chain
 // but the chain keeps it in registers.
