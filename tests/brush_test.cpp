@@ -107,8 +107,8 @@ std::vector<double> roundingEdges() {
         for (const double sign : {1.0, -1.0})
             for (const double position : {far, std::nextafter(far, 0.0), std::nextafter(far, INFINITY)})
                 positions.push_back(sign * position);
-    for (const double position : {0.5 - 0x1p-54, 1.5 - 0x1p-53, -0.0, 0x1p-1074, -0x1p-1074, 0x1p-60,
-                                  double{INFINITY}, -double{INFINITY}, double{NAN}})
+    for (const double position : {0.5 - 0x1p-54, 1.5 - 0x1p-53, -0.0, 0x1p-1074, -0x1p-1074, 0x1p-60, double{INFINITY},
+                                  -double{INFINITY}, double{NAN}})
         positions.push_back(position);
     return positions;
 }
