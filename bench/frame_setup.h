@@ -3,7 +3,11 @@
 #pragma once
 
 #include "colour_field.h"
+#include "painter.h"
 #include "painter_state.h"
+#include "platform.h"
+
+#include <cmath>
 
 inline constexpr ColourOffsets benchOffsets{37, 201, 90};
 inline constexpr int visiblePixels = canvasWidth * canvasHeight;
@@ -21,6 +25,19 @@ struct Spot {
 inline constexpr Spot onCanvas{stampColumn + 0.25, stampRow + 0.25};
 // Where the brush stamps nothing: the frame's fixed cost.
 inline constexpr Spot farOff{-5000.25, -5000.25};
+// Where a pattern starts: a free swing from here at rest is the program's
+// own trajectory, whose footprint moves on most frames once it has speed.
+inline constexpr Spot corner{0, 0};
+
+// Where a free swing from rest stays far off the canvas on all but a frame
+// or two of swingFrames: it crosses the canvas once, at about 1400 pixels a
+// frame.
+inline constexpr Spot farAway{-1e9, -1e9};
+
+// Frames of one free swing; then the brush goes back to the corner at rest
+// on a cleared canvas. Long enough for the swing to cover most of the canvas,
+// so a clear per swing is a tiny share of the time.
+inline constexpr long swingFrames = 1L << 22;
 
 inline PainterState stampingState(int brushSize, Spot spot = onCanvas) {
     PainterState state;
@@ -39,6 +56,64 @@ inline void holdInPlace(PainterState& state, Spot spot = onCanvas) {
     state.positionY = spot.y;
     state.velocityX = 0;
     state.velocityY = 0;
+}
+
+// A free swing: the brush from rest, in the corner as a pattern starts or
+// far away, for swingFrames frames; then back at rest where it started, on
+// a cleared canvas.
+struct FreeSwing {
+    PainterState painter;
+    Spot start;
+    long frame = 0;
+};
+
+inline FreeSwing freeSwing(int brushSize, Spot start = corner) {
+    clearScreen();
+    return {stampingState(brushSize, start), start};
+}
+
+// One frame of the swing, run by frameStep (runFrame or a part of it).
+inline bool swingFrame(FreeSwing& swing, bool (*frameStep)(PainterState&)) {
+    const bool going = frameStep(swing.painter);
+    if (++swing.frame == swingFrames) swing = freeSwing(swing.painter.brushSize, swing.start);
+    return going;
+}
+
+// The share of a free swing's frames in which the footprint's top-left
+// pixel moves, on either axis.
+inline double movingShare(int brushSize) {
+    PainterState state = stampingState(brushSize, corner);
+    long moved = 0;
+    double lastX = 0;
+    double lastY = 0;
+    for (long frame = 0; frame < swingFrames; ++frame) {
+        state.positionX += state.velocityX;
+        state.positionY += state.velocityY;
+        const double x = std::rint(state.positionX);
+        const double y = std::rint(state.positionY);
+        moved += (x != lastX || y != lastY) ? 1 : 0;
+        lastX = x;
+        lastY = y;
+        state.velocityX += state.positionX >= canvasWidth / 2.0 ? -0.001 : 0.001;
+        state.velocityY += state.positionY >= canvasHeight / 2.0 ? -0.001 : 0.001;
+    }
+    return static_cast<double>(moved) / swingFrames;
+}
+
+// The swing's own dependency chain with nothing stamped: each axis's
+// advance and steer as the brush does them, and the frame's three key
+// reads. Every frame waits on it, however little it plots, so it is the
+// floor the frame figures are measured against. The keys are never held
+// while the benchmarks run; the reads only have to happen.
+inline bool swingChainFrame(PainterState& state) {
+    state.positionX += state.velocityX;
+    state.positionY += state.velocityY;
+    state.velocityX += state.positionX >= canvasWidth / 2.0 ? -0.001 : 0.001;
+    state.velocityY += state.positionY >= canvasHeight / 2.0 ? -0.001 : 0.001;
+    const bool space = isKeyHeld(spaceScancode);
+    const bool enter = isKeyHeld(enterScancode);
+    if (space || enter) state.restartPending = 1;
+    return !isKeyHeld(escScancode);
 }
 
 // A held Space: every frame restarts, draws new offsets and a new size, and

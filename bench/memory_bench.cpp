@@ -81,6 +81,15 @@ void frameFarOff(benchmark::State& state) {
 }
 BENCHMARK(frameFarOff)->Name("frame/memory/off");
 
+// The free swing of the screen benchmark on the plain canvas.
+void frameSwing(benchmark::State& state) {
+    buildFieldTables();
+    const int size = static_cast<int>(state.range(0));
+    FreeSwing swing = freeSwing(size);
+    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, runFrame));
+}
+BENCHMARK(frameSwing)->Name("frame/memory/swing")->DenseRange(0, 5);
+
 void frameHeldSpace(benchmark::State& state) {
     buildFieldTables();
     PainterState painter = stampingState(5);

@@ -49,6 +49,36 @@ void frameFarOff(benchmark::State& state) {
 }
 BENCHMARK(frameFarOff)->Name("frame/screen/off")->UseRealTime();
 
+// The brush from rest in the corner, free to swing for a whole swing's
+// frames before it is put back: the program's own trajectory, whose
+// footprint moves on most frames, where frame/screen holds it still.
+void frameSwing(benchmark::State& state) {
+    buildFieldTables();
+    const int size = static_cast<int>(state.range(0));
+    FreeSwing swing = freeSwing(size);
+    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, runFrame));
+    state.counters["moving_share"] = movingShare(size);
+}
+BENCHMARK(frameSwing)->Name("frame/screen/swing")->DenseRange(0, 5)->UseRealTime();
+
+// A free swing that stays far off: the frame's fixed cost on the swing's
+// own chain, where frame/screen/off puts the brush back after every frame.
+void frameSwingFarOff(benchmark::State& state) {
+    FreeSwing swing = freeSwing(5, farAway);
+    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, runFrame));
+}
+BENCHMARK(frameSwingFarOff)->Name("frame/screen/swing/off")->UseRealTime();
+
+// The same swing with nothing stamped: only its dependency chain. The
+// position is handed out once at the end, so the compiler keeps the chain
+// but the chain keeps it in registers.
+void swingChain(benchmark::State& state) {
+    FreeSwing swing = freeSwing(0);
+    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, swingChainFrame));
+    benchmark::DoNotOptimize(swing.painter.positionX + swing.painter.positionY);
+}
+BENCHMARK(swingChain)->Name("chain/screen")->UseRealTime();
+
 void frameHeldSpace(benchmark::State& state) {
     buildFieldTables();
     PainterState painter = stampingState(5);

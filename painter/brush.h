@@ -1,18 +1,40 @@
 // The brush: a small square pulled toward the canvas centre on each axis,
 // stamping the colour field under it. It keeps its state in PainterState.
+//
+// The steps are inline: the swing's position and velocity then stay in
+// registers from frame to frame, and a frame whose footprint has not moved
+// or lies off the canvas makes no call at all.
 #pragma once
 
+#include "footprint.h"
 #include "painter_state.h"
 
 // Moves the brush by its velocity.
-void advanceBrush(PainterState& state);
+inline void advanceBrush(PainterState& state) {
+    state.positionX += state.velocityX;
+    state.positionY += state.velocityY;
+}
+
+// Plots the field over the cells of now that before does not cover, column
+// by column and down each column.
+void plotUncoveredCells(StampedCells now, StampedCells before, ColourOffsets offsets);
 
 // Plots the field under the footprint, columns and rows from round(position)
 // to round(position + size), each end rounded on its own, ties to even.
 // Cells that the previous stamp already gave their colour are left out;
 // state.stamped remembers this stamp's cells for the next one.
-void stampBrush(PainterState& state);
+inline void stampBrush(PainterState& state) {
+    const StampedCells now = footprint(state);
+    if (isEmpty(now.columns) || isEmpty(now.rows)) return;
+    if (sameExtent(now.columns, state.stamped.columns) && sameExtent(now.rows, state.stamped.rows)) return;
+    plotUncoveredCells(now, state.stamped, state.offsets);
+    state.stamped = now;
+}
 
 // Accelerates the brush by 0.001 pixels per frame toward each centre line;
 // a position on the line counts as beyond it.
-void steerBrush(PainterState& state);
+inline void steerBrush(PainterState& state) {
+    constexpr double pull = 0.001;
+    state.velocityX += state.positionX >= canvasWidth / 2.0 ? -pull : pull;
+    state.velocityY += state.positionY >= canvasHeight / 2.0 ? -pull : pull;
+}

@@ -3,8 +3,11 @@
 // and runFrame; runPainter is the whole program.
 #pragma once
 
+#include "brush.h"
 #include "painter_state.h"
+#include "platform.h"
 
+#include <cstdint>
 #include <string_view>
 
 inline constexpr std::string_view windowCaption = "Morvek Sablethorn \"Ombrelquazit\"";
@@ -17,16 +20,54 @@ inline constexpr int spaceScancode = 57;
 // restart as pending.
 void startPainter(PainterState& state);
 
-// One frame: pending restart, brush, then the Space, Enter and Esc checks.
-// Returns false once Esc was held, after the frame has run to its end.
-bool runFrame(PainterState& state);
-
 // startPainter, frames until Esc, then endProgram(0).
 [[noreturn]] void runPainter();
 
-// Clears the canvas, sends the brush back to the corner (its velocity is
-// kept) and draws new offsets and a new brush size.
-void restartPattern(PainterState& state);
-
 // Plots the colour field over the whole canvas, column by column.
 void paintWholeField(ColourOffsets offsets);
+
+// The frame and the restart are inline, like the brush's steps: nothing
+// then takes the state's address, and the swing's position and velocity
+// stay in registers from one frame to the next.
+
+// A random draw in [0, 1) scaled and rounded to the nearest integer, ties to
+// even: the end values come up half as often as the others.
+//
+// A draw is k / 32768 with k below 2^15 and a scale is below 2^8, so the
+// product is exact in double and extended precision adds nothing. Adding
+// and taking away 2^52 rounds it in the default mode, ties to even, without
+// the x87 control-word switches that a long double conversion costs: a held
+// Space restarts in every frame.
+inline std::int32_t drawScaled(int scale) {
+    constexpr double roundingShift = 0x1p52;
+    const double scaled = randomUnit() * scale;
+    return static_cast<std::int32_t>((scaled + roundingShift) - roundingShift);
+}
+
+// Clears the canvas, sends the brush back to the corner (its velocity is
+// kept) and draws new offsets and a new brush size.
+inline void restartPattern(PainterState& state) {
+    clearScreen();
+    state.restartPending = 0;
+    state.positionX = 0;
+    state.positionY = 0;
+    state.stamped = {};
+    state.offsets.redOffset = drawScaled(255);
+    state.offsets.greenOffset = drawScaled(255);
+    state.offsets.blueValue = drawScaled(255);
+    state.brushSize = drawScaled(5);
+}
+
+// One frame: pending restart, brush, then the Space, Enter and Esc checks.
+// Returns false once Esc was held, after the frame has run to its end.
+// Always inlined, so a benchmark's loop of frames keeps the state in
+// registers as the program's own loop does.
+[[gnu::always_inline]] inline bool runFrame(PainterState& state) {
+    if (state.restartPending == 1) restartPattern(state);
+    advanceBrush(state);
+    stampBrush(state);
+    steerBrush(state);
+    if (isKeyHeld(spaceScancode)) state.restartPending = 1;
+    if (isKeyHeld(enterScancode)) paintWholeField(state.offsets);
+    return !isKeyHeld(escScancode);
+}

@@ -1,4 +1,5 @@
 #include "brush.h"
+#include "footprint.h"
 
 #include "fake_platform.h"
 #include "painter.h"
@@ -73,6 +74,59 @@ INSTANTIATE_TEST_SUITE_P(
                     StampCase{639.5, 479.5, 0, {}, "rounds to the edge's neighbour"},
                     StampCase{-1e12, -1e12, 5, {}, "far away"}, StampCase{1e300, 0, 5, {}, "beyond the integer range"},
                     StampCase{NAN, 0, 5, {}, "not a number"}));
+
+// The footprint's ends as the literal steps take them: each end rounded in
+// extended precision, where position + size is exact, then clipped.
+Extent literalExtent(double position, int size, int length) {
+    const long double first = std::rint(static_cast<long double>(position));
+    const long double last = std::rint(static_cast<long double>(position) + size);
+    if (!(first <= length - 1 && last >= 0)) return {};
+    return {static_cast<int>(std::max(first, 0.0L)), static_cast<int>(std::min(last, length - 1.0L))};
+}
+
+// Positions where rounding goes wrong if done carelessly: exact halves and
+// whole numbers, and their neighbours a few units in the last place away,
+// across the canvas and just outside it on both sides.
+std::vector<double> roundingEdges() {
+    std::vector<double> positions;
+    for (int whole = -8; whole <= 648; ++whole)
+        for (const double mark : {whole - 0.5, whole + 0.0}) {
+            double below = mark;
+            double above = mark;
+            positions.push_back(mark);
+            for (int step = 0; step < 3; ++step) {
+                below = std::nextafter(below, -INFINITY);
+                above = std::nextafter(above, INFINITY);
+                positions.push_back(below);
+                positions.push_back(above);
+            }
+        }
+    // 0.5 - 2^-54 plus 1 rounds to 1.5 in double; far values near the end
+    // of the shift's range; zeros, the smallest numbers, and no numbers.
+    for (const double far : {0x1p51, 0x1p52, 0x1p53, 1e300})
+        for (const double sign : {1.0, -1.0})
+            for (const double position : {far, std::nextafter(far, 0.0), std::nextafter(far, INFINITY)})
+                positions.push_back(sign * position);
+    for (const double position : {0.5 - 0x1p-54, 1.5 - 0x1p-53, -0.0, 0x1p-1074, -0x1p-1074, 0x1p-60, double{INFINITY},
+                                  -double{INFINITY}, double{NAN}})
+        positions.push_back(position);
+    return positions;
+}
+
+TEST(Footprint, EndsAreThoseOfTheLiteralStepsInExtendedPrecision) {
+    for (const double position : roundingEdges())
+        for (const int size : {0, 1, 2, 3, 4, 5, -1, 1000})
+            for (const int length : {canvasWidth, canvasHeight}) {
+                const Extent expected = literalExtent(position, size, length);
+                const Extent actual = clippedExtent(position, size, length);
+                if (isEmpty(expected)) {
+                    ASSERT_TRUE(isEmpty(actual)) << std::hexfloat << position << " size " << size;
+                    continue;
+                }
+                ASSERT_EQ(actual.first, expected.first) << std::hexfloat << position << " size " << size;
+                ASSERT_EQ(actual.last, expected.last) << std::hexfloat << position << " size " << size;
+            }
+}
 
 struct SteerCase {
     double x;

@@ -2,13 +2,29 @@
 
 #include <thread>
 
+namespace {
+
+// Held for microseconds by a clear, and for at most the copy of every row by
+// a pass, so a waiter yields rather than sleeps.
+struct CanvasLock {
+    std::atomic<bool>& taken;
+    explicit CanvasLock(std::atomic<bool>& flag) : taken(flag) {
+        while (taken.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~CanvasLock() { taken.store(false, std::memory_order_release); }
+    CanvasLock(const CanvasLock&) = delete;
+    CanvasLock& operator=(const CanvasLock&) = delete;
+};
+
+} // namespace
+
 void clearCanvas(Canvas& canvas) {
     const UsedBox used = canvas.used;
     if (isEmpty(used)) return; // all black already
     // The painter would otherwise take the lock back before a waiting pass
     // wakes up: a mutex does not queue its waiters.
     while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
-    const std::lock_guard lock(canvas.clearing);
+    const CanvasLock lock(canvas.clearing);
     for (int column = firstColumn(used); column < used.columnsEnd; ++column)
         for (int row = firstRow(used); row < used.rowsEnd; ++row)
             canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
@@ -24,7 +40,7 @@ void markAllRowsChanged(Canvas& canvas) {
 RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels) {
     RowBands result;
     canvas.passWaiting.store(true, std::memory_order_relaxed);
-    const std::lock_guard lock(canvas.clearing);
+    const CanvasLock lock(canvas.clearing);
     canvas.passWaiting.store(false, std::memory_order_relaxed);
     int bandEnd = -1;
     for (int row = 0; row < canvasHeight; ++row) {

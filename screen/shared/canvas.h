@@ -6,9 +6,11 @@
 // takes a row's mark with acquire order before it reads the row. A pass
 // therefore either copies the new value or leaves the row marked for the
 // next pass; it can never take the mark and miss the value. A clear can
-// touch every cell, so it and the copying part of a pass share a mutex
-// instead. A held Space clears in every frame; a waiting pass is let in
-// first so that presentation and keyboard sampling keep their pace meanwhile.
+// touch every cell, so it and the copying part of a pass share a lock
+// instead: a flag taken by exchange and given back by a plain store, as a
+// held Space clears in every frame and a mutex's two read-modify-writes
+// cost more than the clear of a small box. A waiting pass is let in first
+// so that presentation and keyboard sampling keep their pace meanwhile.
 #pragma once
 
 #include "canvas_size.h"
@@ -16,7 +18,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 // The cells plotted since the last clear lie inside this box; everything
 // outside it is black. A clear then needs to blacken, and mark changed, only
@@ -47,7 +48,7 @@ struct Canvas {
     std::array<std::atomic<std::uint8_t>, canvasHeight> rowChanged{};
     // Used by the painter's thread only, which does all plots and clears.
     UsedBox used;
-    std::mutex clearing;
+    std::atomic<bool> clearing{false}; // the lock of clears and copies
     std::atomic<bool> passWaiting{false};
 };
 

@@ -1,0 +1,50 @@
+// The brush's footprint on the canvas: which columns and rows a stamp at a
+// given position covers. Inline, as every frame works it out.
+#pragma once
+
+#include "canvas_size.h"
+#include "painter_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// Rounds to the nearest whole number, ties to even, for |value| < 2^51:
+// adding 1.5 * 2^52 leaves no bits below the units, so the addition rounds
+// in the default mode, and taking it away again is exact. Larger values
+// come out within 2 of themselves, which is as far off the canvas.
+inline double nearestWhole(double value) {
+    constexpr double shift = 0x1.8p52;
+    return (value + shift) - shift;
+}
+
+// The footprint on one axis, clipped to the canvas: round(position) to
+// round(position + size), the sum taken as exact (in extended precision it
+// is, for every position that can reach the canvas).
+//
+// In double the sum is not always exact (0.5 - 2^-54 plus 1 rounds to 1.5,
+// which rounds to 2, where the exact sum rounds to 1), so the last end comes
+// from the first: position - first is exact, and the last end is first +
+// size, except when the position lies exactly halfway and the size is odd,
+// where ties to even round the two ends one further apart or one closer.
+//
+// Clipping happens on the rounded floating-point ends, before any
+// conversion to int, so a brush that has swung arbitrarily far away costs
+// nothing and stays defined (NaN and infinities give an empty extent).
+inline Extent clippedExtent(double position, std::int32_t size, int length) {
+    const double first = nearestWhole(position);
+    const double halfway = (size & 1) != 0 ? 2 * (position - first) : 0.0;
+    const double last = first + size + (std::abs(halfway) == 1.0 ? halfway : 0.0);
+    if (!(first <= length - 1 && last >= 0)) return {}; // also catches NaN
+    return {static_cast<int>(std::max(first, 0.0)), static_cast<int>(std::min(last, length - 1.0))};
+}
+
+inline bool isEmpty(Extent extent) { return extent.first > extent.last; }
+
+inline bool sameExtent(Extent a, Extent b) { return a.first == b.first && a.last == b.last; }
+
+// The cells a stamp at the brush's position covers on the canvas.
+inline StampedCells footprint(const PainterState& state) {
+    return {clippedExtent(state.positionX, state.brushSize, canvasWidth),
+            clippedExtent(state.positionY, state.brushSize, canvasHeight)};
+}
