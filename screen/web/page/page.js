@@ -1,0 +1,102 @@
+// The page around the program: it checks that this browser can run it
+// before loading it, keeps the program's state in the page's data-state
+// (starting, running, ended or failed) and says in one line why it could
+// not start, or that it has ended.
+'use strict';
+
+(function() {
+  var root = document.documentElement;
+  var status = document.getElementById('status');
+  // Longer than any start seen (a fraction of a second), short enough that a
+  // start that hangs somewhere no error reaches is still reported.
+  var startSeconds = 15;
+
+  function setState(state) {
+    root.dataset.state = state;
+  }
+
+  function removeCanvas() {
+    var canvas = document.getElementById('canvas');
+    if (canvas) canvas.remove();
+  }
+
+  function fail(cause) {
+    if (root.dataset.state !== 'starting') return;
+    removeCanvas();
+    status.textContent = 'ombrelquazit: cannot open the window: ' + cause;
+    setState('failed');
+  }
+
+  // What went wrong while the program was running, not while it started.
+  function stop(what) {
+    if (root.dataset.state !== 'running') return fail(what);
+    removeCanvas();
+    status.textContent = 'ombrelquazit: the program stopped: ' + what;
+    setState('failed');
+  }
+
+  function describeAbort(what) {
+    var text = String(what);
+    var missing = /failed to load wasm binary file at '([^']*)'/.exec(text);
+    return missing ? missing[1] + ' could not be loaded' : text;
+  }
+
+  function sharedMemoryWorks() {
+    try {
+      return new WebAssembly.Memory({initial: 1, maximum: 1, shared: true}).buffer instanceof SharedArrayBuffer;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  // Why this browser, or the way the page was served, cannot run the
+  // program; '' if it can.
+  function missing() {
+    if (typeof WebAssembly !== 'object') return 'this browser does not run WebAssembly';
+    if (!window.crossOriginIsolated)
+      return 'the page is not cross-origin isolated, so it cannot share memory between threads: ' +
+             'serve it with the headers Cross-Origin-Opener-Policy: same-origin and ' +
+             'Cross-Origin-Embedder-Policy: require-corp';
+    if (typeof SharedArrayBuffer !== 'function' || typeof Atomics !== 'object' || typeof Worker !== 'function' ||
+        !sharedMemoryWorks())
+      return 'this browser cannot run WebAssembly threads (no shared memory or workers)';
+    return '';
+  }
+
+  // The keyboard goes to the page when it loads, and back to it on a click.
+  window.focus();
+  document.addEventListener('pointerdown', function() { window.focus(); });
+
+  // An error nothing else catches, such as one in a pass, stops the program
+  // as a crash would.
+  window.addEventListener('error', function(event) { stop(event.message); });
+
+  var cause = missing();
+  if (cause) return fail(cause);
+
+  window.Module = {
+    print: function(text) { console.log(text); },
+    printErr: function(text) { console.error(text); },
+    onAbort: function(what) { stop(describeAbort(what)); },
+    onExit: function(code) {
+      if (root.dataset.state === 'failed') return;
+      removeCanvas();
+      status.textContent = 'The program has ended with exit status ' + code + '.';
+      root.dataset.exitStatus = String(code);
+      setState('ended');
+    },
+    pageRunning: function() {
+      if (root.dataset.state === 'starting') setState('running');
+    },
+    pageFailed: fail,
+  };
+
+  setTimeout(function() {
+    fail('the program did not start within ' + startSeconds + ' seconds');
+  }, startSeconds * 1000);
+
+  var program = document.createElement('script');
+  program.src = 'ombrelquazit.js';
+  program.onerror = function() { fail('ombrelquazit.js could not be loaded'); };
+  document.body.appendChild(program);
+})();

@@ -1,0 +1,107 @@
+// The screen's side on the page's main thread: the canvas, the passes, the
+// keyboard and focus. The painter's thread calls openPage, closePage and
+// failPage and waits while the main thread runs them. The page itself
+// (page/page.js) provides Module.pageRunning and Module.pageFailed.
+mergeInto(LibraryManager.library, {
+  $pageScreen: {
+    context: null,
+    // Not shared memory, which an ImageData cannot wrap: each pass copies
+    // its rows here first.
+    image: null,
+    timer: 0,
+    stopped: false,
+    listening: null,
+    passes: 0,
+  },
+
+  $pageScreenPass__deps: ['$pageScreen'],
+  $pageScreenPass: function() {
+    var active = document.hasFocus() && document.visibilityState === 'visible';
+    var count = _runPagePass(active ? 1 : 0);
+    if (count > 0) {
+      var bands = _pageBands() >> 2;
+      var pixels = _pagePixels();
+      var rowBytes = 640 * 4;
+      for (var band = 0; band < count; ++band) {
+        var first = HEAP32[bands + 2 * band];
+        var rows = HEAP32[bands + 2 * band + 1];
+        var start = first * rowBytes;
+        var end = start + rows * rowBytes;
+        pageScreen.image.data.set(HEAPU8.subarray(pixels + start, pixels + end), start);
+        pageScreen.context.putImageData(pageScreen.image, 0, 0, 0, first, 640, rows);
+      }
+    }
+    if (++pageScreen.passes === 1) Module.pageRunning();
+    // A pause of 10 ms after each pass, however long the pass took.
+    if (!pageScreen.stopped) pageScreen.timer = setTimeout(pageScreenPass, 10);
+  },
+
+  // Only the keys the program reads lose their default action (Space would
+  // scroll the page); every other key still works as on any page.
+  $pageScreenListen__deps: ['$pageScreen'],
+  $pageScreenListen: function() {
+    var used = {Escape: true, Enter: true, NumpadEnter: true, Space: true};
+    var listening = new AbortController();
+    var options = {signal: listening.signal};
+    function withCode(event, note) {
+      if (used[event.code]) event.preventDefault();
+      if (!document.hasFocus()) return;
+      var stack = stackSave();
+      note(allocateUTF8OnStack(event.code));
+      stackRestore(stack);
+    }
+    window.addEventListener('keydown', function(event) {
+      withCode(event, function(code) { _notePageKeyDown(code, event.repeat ? 1 : 0); });
+    }, options);
+    window.addEventListener('keyup', function(event) {
+      withCode(event, function(code) { _notePageKeyUp(code); });
+    }, options);
+    // A page gets no key-up for a key let go while it is not active.
+    var changed = function() { _notePageActivationChange(); };
+    window.addEventListener('focus', changed, options);
+    window.addEventListener('blur', changed, options);
+    document.addEventListener('visibilitychange', changed, options);
+    pageScreen.listening = listening;
+  },
+
+  openPage__deps: ['$pageScreen', '$pageScreenPass', '$pageScreenListen'],
+  openPage__proxy: 'sync',
+  openPage__sig: 'ii',
+  openPage: function(title) {
+    var canvas = document.getElementById('canvas');
+    var context = canvas && canvas.getContext('2d', {alpha: false});
+    if (!context) {
+      Module.pageFailed('the page has no canvas to draw on');
+      return 1;
+    }
+    // The page's own watchdog may have given up on a slow start meanwhile.
+    if (document.documentElement.dataset.state !== 'starting') return 1;
+    document.title = UTF8ToString(title);
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, 640, 480);
+    // A new ImageData is transparent: only opaque pixels may reach the canvas.
+    var image = context.createImageData(640, 480);
+    new Uint32Array(image.data.buffer).fill(0xFF000000);
+    pageScreen.context = context;
+    pageScreen.image = image;
+    pageScreenListen();
+    pageScreen.timer = setTimeout(pageScreenPass, 10);
+    return 0;
+  },
+
+  closePage__deps: ['$pageScreen'],
+  closePage__proxy: 'sync',
+  closePage__sig: 'v',
+  closePage: function() {
+    pageScreen.stopped = true;
+    clearTimeout(pageScreen.timer);
+    pageScreen.listening.abort();
+    pageScreen.context.canvas.remove();
+  },
+
+  failPage__proxy: 'sync',
+  failPage__sig: 'vi',
+  failPage: function(cause) {
+    Module.pageFailed(UTF8ToString(cause));
+  },
+});
