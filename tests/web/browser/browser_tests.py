@@ -28,8 +28,9 @@ class BrowserTest(unittest.TestCase):
 
     def end_with_escape(self, session):
         """Esc ends the program with status 0 and a quiet console."""
-        session.page.tap("Escape")
+        session.page.key("Escape", True)
         session.wait_for_state("ended")
+        session.page.key("Escape", False)
         self.assertEqual(session.page.evaluate("document.documentElement.dataset.exitStatus"), "0")
         self.assertEqual(session.console_entries(), [], "the console had warnings or errors")
 
@@ -64,15 +65,20 @@ class Page(BrowserTest):
 
 
 class Field(BrowserTest):
+    @staticmethod
+    def lit_corner(session):
+        """The picture, if the brush's first stamp, at the corner, shows in it."""
+        picture = info(session.screenshot("first"))
+        return picture if picture.corner != 0 else None
+
     # The frame loop has no pause, so by the first picture the brush has long
     # left the corner: what can be checked is that the canvas is not yet
     # covered, the corner's first stamp is lit, and everything lit is the
     # field of the pattern that a held Enter then reveals.
     def test_black_at_start_then_the_brush_reveals_the_field(self):
         session = self.start_page()
-        first = info(session.screenshot("first"))
+        first = wait_until(lambda: self.lit_corner(session), PATIENCE, "a picture with the corner lit")
         self.assertLess(first.lit, CANVAS_PIXELS, "the canvas did not start black")
-        self.assertNotEqual(first.corner, 0, "the first stamp, at the corner, is not lit")
         time.sleep(3)  # millions of frames
         swept = info(session.screenshot("swept"))
         self.assertGreaterEqual(swept.lit, first.lit, "the brush's path was erased without a restart")
@@ -206,8 +212,9 @@ class Ending(BrowserTest):
         session.blur()
         session.come_back()
         wait_until(lambda: session.state() == "running", PATIENCE, "the program still running")
-        session.page.tap("Escape")
+        session.page.key("Escape", True)
         session.wait_for_state("ended")
+        session.page.key("Escape", False)
         time.sleep(0.3)  # what the runtime prints as it exits
         self.assertEqual(session.console_entries(), [])
 

@@ -37,9 +37,11 @@ def info(path):
     return Info(path)
 
 
-def whole_field_offsets(path):
-    """(offsets, None) if the picture is the whole field, else (None, why)."""
-    ok, text = _field_check("whole", path, path[:-len(".png")])
+def whole_field_offsets(path, save=True):
+    """(offsets, None) if the picture is the whole field, else (None, why);
+    on a mismatch the actual and expected pictures are saved beside it
+    unless save is false."""
+    ok, text = _field_check("whole", path, path[:-len(".png")] if save else "-")
     return (tuple(int(v) for v in text.split()), None) if ok else (None, text)
 
 
@@ -56,10 +58,12 @@ def revealed_field(session, label, timeout=PATIENCE):
     attempt = 0
     while True:
         attempt += 1
-        offsets, why = whole_field_offsets(session.screenshot("%s-%d" % (label, attempt % 2)))
+        path = session.screenshot("%s-%d" % (label, attempt % 2))
+        last_try = time.monotonic() > deadline
+        offsets, why = whole_field_offsets(path, save=last_try)
         if offsets:
             return offsets
-        if time.monotonic() > deadline:
+        if last_try:
             raise DevToolsTimeout("%s: no picture of the whole field within %g s; the last: %s" % (label, timeout, why))
         time.sleep(0.02)
 

@@ -35,7 +35,7 @@ KEYS = {
 }
 
 # How long a key stays down when tapped: several 10 ms keyboard samples.
-TAP_HOLD = 0.08
+TAP_HOLD = 0.15
 
 
 def artefact_dir():
@@ -119,6 +119,9 @@ class PageSession:
         self.name = name
         self._closed = False
         self.artefacts = artefact_dir()
+        for old in os.listdir(self.artefacts):
+            if old.startswith(name + "."):
+                os.remove(os.path.join(self.artefacts, old))
         site = site or os.environ.get("OMBRELQUAZIT_SITE") or os.path.join(REPOSITORY, "build", "web", "site")
         self._scratch = tempfile.TemporaryDirectory(prefix="ombrelquazit-browser-")
         self.server = Server(site, isolated, os.path.join(self.artefacts, name + ".server.log"))
@@ -132,6 +135,11 @@ class PageSession:
             self.page.call("Emulation.setDeviceMetricsOverride",
                            {"width": 1024, "height": 768, "deviceScaleFactor": 1, "mobile": False})
             self.page.call("Page.navigate", {"url": self.server.url})
+            # Until the page has loaded, questions may reach about:blank's
+            # context as it is torn down.
+            self.browser.wait_for_event(
+                lambda e: e.get("sessionId") == self.page.session and e["method"] == "Page.loadEventFired",
+                PATIENCE, "the page's load event")
         except BaseException:
             self.close()
             raise

@@ -9,7 +9,7 @@
 //
 // Exit status 0 when the picture is what was asked, 1 when it is not, 2 when
 // the picture cannot be read or the arguments are wrong. SAVE is the path
-// prefix for the saved pictures.
+// prefix for the saved pictures, or "-" to save none (while polling).
 #include "field_oracle.h"
 #include "picture_compare.h"
 
@@ -45,6 +45,10 @@ std::optional<Picture> readPng(const char* path) {
     return picture;
 }
 
+std::string saved(const Picture& picture, const std::string& save) {
+    return save == "-" ? "nothing" : savePicture(picture, save + ".actual");
+}
+
 std::string offsetsText(ColourOffsets offsets) {
     return std::to_string(offsets.redOffset) + " " + std::to_string(offsets.greenOffset) + " " +
            std::to_string(offsets.blueValue);
@@ -53,6 +57,10 @@ std::string offsetsText(ColourOffsets offsets) {
 int reportMismatch(const Picture& actual, const Picture& expected, const std::string& save, const std::string& what) {
     const auto mismatch = firstMismatch(actual, expected);
     if (!mismatch) return 0;
+    if (save == "-") {
+        std::printf("%s: first bad pixel %s\n", what.c_str(), describe(*mismatch).c_str());
+        return 1;
+    }
     std::printf("%s: first bad pixel %s; saved %s and %s\n", what.c_str(), describe(*mismatch).c_str(),
                 savePicture(actual, save + ".actual").c_str(), savePicture(expected, save + ".expected").c_str());
     return 1;
@@ -65,7 +73,7 @@ int wholeField(const Picture& picture, const std::string& save) {
     }
     if (picture.width != canvasWidth || picture.height != canvasHeight) {
         std::printf("not the whole field: the picture is %d x %d, not %d x %d; saved %s\n", picture.width,
-                    picture.height, canvasWidth, canvasHeight, savePicture(picture, save + ".actual").c_str());
+                    picture.height, canvasWidth, canvasHeight, saved(picture, save).c_str());
         return 1;
     }
     // The offsets that fit the samples give the nearest field to compare with.
@@ -73,7 +81,7 @@ int wholeField(const Picture& picture, const std::string& save) {
         return reportMismatch(picture, fieldPicture(*nearest), save,
                               "not the whole field of offsets " + offsetsText(*nearest));
     std::printf("not the whole field: no offsets fit the picture's samples (%ld of %d pixels lit); saved %s\n",
-                litCount(picture), canvasWidth * canvasHeight, savePicture(picture, save + ".actual").c_str());
+                litCount(picture), canvasWidth * canvasHeight, saved(picture, save).c_str());
     return 1;
 }
 
