@@ -91,10 +91,22 @@ class Field(BrowserTest):
         self.assertFieldLit(swept.path, offsets)
         self.end_with_escape(session)
 
+    @staticmethod
+    def send_the_brush_away(session):
+        """A long hold of Space: the brush keeps the speed every restart adds
+        to it, and swings mostly far off a cleared canvas, which then stays
+        dark for seconds. A field shown after it comes from Enter, not from
+        the brush's own sweep, which covers the canvas within seconds."""
+        session.page.key("Space", True)
+        time.sleep(0.5)
+        session.page.key("Space", False)
+        picture_with_at_most_lit(session, 4 * STAMP_PIXELS, "brush-away")
+
     def test_held_enter_shows_the_whole_field_which_stays(self):
         for key in ("Enter", "NumpadEnter"):
             with self.subTest(key=key):
                 session = self.start_page()
+                self.send_the_brush_away(session)
                 session.page.key(key, True)
                 offsets = revealed_field(session, key + "-held")
                 session.page.key(key, False)
