@@ -1,0 +1,32 @@
+// The painter's host for the web benchmark: the screen's shared canvas,
+// plotted and cleared as every backend does, with no window and no passes,
+// and no key ever held. The same source runs natively and in a browser's
+// worker, so the two differ only by their compilers and machines.
+#include "canvas.h"
+#include "platform.h"
+#include "running_clock.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+Canvas canvas;
+
+} // namespace
+
+void setWindowTitle(std::string_view) {}
+
+void openScreen(int, int, int) {}
+
+void clearScreen() { clearCanvas(canvas); }
+
+void plotPixel(int column, int row, std::uint32_t packed) { plotCell(canvas, column, row, packed); }
+
+bool isKeyHeld(int) { return false; }
+
+void endProgram(int status) { std::exit(status); }
+
+double runningSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}

@@ -1,0 +1,95 @@
+// The figures the web backend is judged by, measured on the screen's canvas:
+// frames per second at each brush size in a free swing from rest, a held
+// Space's frames per second, and a whole-field paint onto a cleared canvas.
+// Prints one line per figure, "name<TAB>value<TAB>unit", then "done";
+// scripts/bench-web runs it natively and in Chromium and sets them side by
+// side.
+#include "frame_setup.h"
+#include "painter.h"
+#include "platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The best of a few runs: the machine is shared, and a slower run only
+// measures a neighbour.
+constexpr int runs = 3;
+
+// Enough frames for the brush to swing across the canvas several times: a
+// swing from the corner to the far side takes about 1600 frames, and the
+// footprint moves on most of them.
+constexpr long swingFrames = 4'000'000;
+constexpr long spaceFrames = 500'000;
+constexpr int paints = 40;
+
+double swingFramesPerSecond(int brushSize) {
+    double best = 0;
+    for (int run = 0; run < runs; ++run) {
+        clearScreen();
+        PainterState state;
+        state.offsets = benchOffsets;
+        state.brushSize = brushSize;
+        const auto start = Clock::now();
+        for (long frame = 0; frame < swingFrames; ++frame) runFrame(state);
+        best = std::max(best, static_cast<double>(swingFrames) / secondsSince(start));
+    }
+    return best;
+}
+
+double heldSpaceFramesPerSecond() {
+    double best = 0;
+    for (int run = 0; run < runs; ++run) {
+        PainterState state = stampingState(5);
+        const auto start = Clock::now();
+        for (long frame = 0; frame < spaceFrames; ++frame) {
+            holdSpace(state);
+            runFrame(state);
+        }
+        best = std::max(best, static_cast<double>(spaceFrames) / secondsSince(start));
+    }
+    return best;
+}
+
+// The median paint, each onto a canvas cleared (untimed) just before.
+double clearedPaintMilliseconds() {
+    std::vector<double> times;
+    for (int paint = 0; paint < paints; ++paint) {
+        paintWholeField(benchOffsets);
+        clearScreen();
+        const auto start = Clock::now();
+        paintWholeField(benchOffsets);
+        times.push_back(secondsSince(start) * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void print(const char* name, double value, const char* unit) {
+    std::printf("%s\t%.6g\t%s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main() {
+    buildFieldTables();
+    seedRandom();
+    for (int size = 0; size <= 5; ++size) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame, brush size %d", size);
+        print(name, swingFramesPerSecond(size), "frames/s");
+    }
+    print("frame while Space is held", heldSpaceFramesPerSecond(), "frames/s");
+    print("whole-field paint after a clear", clearedPaintMilliseconds(), "ms");
+    std::printf("done\n");
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""The site in headless Chromium, as a user meets it: the page, its canvas's
+pixels against the painter's own colour field, the keys and the focus, the
+end by Esc, the failure without cross-origin isolation, a quiet console.
+
+Each test serves the site, starts its own browser and opens the page.
+Run one with: browser_tests.py Page.test_title (CTest runs each alone).
+"""
+
+import time
+import unittest
+
+from field_pictures import (CANVAS_PIXELS, STAMP_PIXELS, info, lit_pixels_are_field, picture_with_at_most_lit,
+                            revealed_field, whole_field_offsets)
+from page_session import CANNOT_OPEN, CAPTION, ENDED_STATUS, PATIENCE, PageSession, wait_until
+
+
+class BrowserTest(unittest.TestCase):
+    def open_page(self, isolated=True):
+        session = PageSession(self.id().split(".", 1)[1], isolated=isolated)
+        self.addCleanup(session.close)
+        return session
+
+    def start_page(self):
+        session = self.open_page()
+        session.start()
+        return session
+
+    def end_with_escape(self, session):
+        """Esc ends the program with status 0 and a quiet console."""
+        session.page.key("Escape", True)
+        session.wait_for_state("ended")
+        session.page.key("Escape", False)
+        self.assertEqual(session.page.evaluate("document.documentElement.dataset.exitStatus"), "0")
+        self.assertEqual(session.console_entries(), [], "the console had warnings or errors")
+
+    def assertFieldLit(self, path, offsets):
+        ok, why = lit_pixels_are_field(path, offsets)
+        self.assertTrue(ok, why)
+
+
+class Page(BrowserTest):
+    def test_title(self):
+        session = self.start_page()
+        self.assertEqual(session.page.evaluate("document.title"), CAPTION)
+        self.end_with_escape(session)
+
+    def test_canvas_size_and_place(self):
+        session = self.start_page()
+        canvases = session.page.evaluate(
+            "Array.from(document.querySelectorAll('canvas'), c => ({id: c.id, width: c.width, height: c.height,"
+            " rendering: getComputedStyle(c).imageRendering}))")
+        self.assertEqual(canvases, [{"id": "canvas", "width": 640, "height": 480, "rendering": "pixelated"}],
+                         "one 640 x 480 canvas, scaled without smoothing")
+        box = session.canvas_box()
+        self.assertEqual((box["width"], box["height"]), (640, 480), "the canvas's size in CSS pixels")
+        self.assertEqual(box["x"], (1024 - 640) / 2, "the canvas is centred on a 1024-pixel-wide page")
+        picture = info(session.screenshot("size"))
+        self.assertEqual((picture.width, picture.height), (640, 480), "screen pixels at device scale 1")
+        self.assertEqual(session.page.evaluate("getComputedStyle(document.body).backgroundColor"), "rgb(0, 0, 0)")
+        keys = session.page.evaluate("document.getElementById('keys').textContent")
+        for name in ("Space", "Enter", "Esc"):
+            self.assertIn(name, keys, "the line below the canvas names the keys")
+        self.end_with_escape(session)
+
+
+class Field(BrowserTest):
+    @staticmethod
+    def lit_corner(session):
+        """The picture, if the brush's first stamp, at the corner, shows in it."""
+        picture = info(session.screenshot("first"))
+        return picture if picture.corner != 0 else None
+
+    # The frame loop has no pause, so by the first picture the brush has long
+    # left the corner: what can be checked is that the canvas is not yet
+    # covered, the corner's first stamp is lit, and everything lit is the
+    # field of the pattern that a held Enter then reveals.
+    def test_black_at_start_then_the_brush_reveals_the_field(self):
+        session = self.start_page()
+        first = wait_until(lambda: self.lit_corner(session), PATIENCE, "a picture with the corner lit")
+        self.assertLess(first.lit, CANVAS_PIXELS, "the canvas did not start black")
+        time.sleep(3)  # millions of frames
+        swept = info(session.screenshot("swept"))
+        self.assertGreaterEqual(swept.lit, first.lit, "the brush's path was erased without a restart")
+        self.assertGreater(swept.lit, CANVAS_PIXELS // 4, "the brush has not swept the canvas")
+
+        session.page.key("Enter", True)
+        offsets = revealed_field(session, "revealed")
+        session.page.key("Enter", False)
+        self.assertFieldLit(first.path, offsets)
+        self.assertFieldLit(swept.path, offsets)
+        self.end_with_escape(session)
+
+    @staticmethod
+    def send_the_brush_away(session):
+        """A long hold of Space: the brush keeps the speed every restart adds
+        to it, and swings mostly far off a cleared canvas, which then stays
+        dark for seconds. A field shown after it comes from Enter, not from
+        the brush's own sweep, which covers the canvas within seconds."""
+        session.page.key("Space", True)
+        time.sleep(0.5)
+        session.page.key("Space", False)
+        picture_with_at_most_lit(session, 4 * STAMP_PIXELS, "brush-away")
+
+    def test_held_enter_shows_the_whole_field_which_stays(self):
+        for key in ("Enter", "NumpadEnter"):
+            with self.subTest(key=key):
+                session = self.start_page()
+                self.send_the_brush_away(session)
+                session.page.key(key, True)
+                offsets = revealed_field(session, key + "-held")
+                session.page.key(key, False)
+                time.sleep(0.2)
+                after, why = whole_field_offsets(session.screenshot(key + "-released"))
+                self.assertEqual(after, offsets, "the field did not stay after %s went up: %s" % (key, why))
+                self.end_with_escape(session)
+                session.close()
+
+    def test_space_clears_while_held_and_brings_new_colours(self):
+        session = self.start_page()
+        session.page.key("Enter", True)
+        before = revealed_field(session, "before-space")
+        session.page.key("Enter", False)
+
+        # Every frame restarts while Space is held: the field is gone, and a
+        # cleared canvas shows at most the stamp of that frame (a picture can
+        # mix two passes).
+        session.page.key("Space", True)
+        picture_with_at_most_lit(session, 4 * STAMP_PIXELS, "space-held")
+        session.page.key("Space", False)
+
+        # Once a held Enter shows a whole field, restarts have stopped.
+        # (Two patterns' offsets coincide once in 16 million.)
+        session.page.key("Enter", True)
+        after = revealed_field(session, "after-space")
+        session.page.key("Enter", False)
+        self.assertNotEqual(after, before, "Space did not bring new colours")
+        self.end_with_escape(session)
+
+
+class Focus(BrowserTest):
+    # A key cannot be sent to a page that stays unfocused (the browser gives
+    # it the focus first), so keys go to the tab that has the focus, as a
+    # keyboard's would.
+    def test_keys_typed_into_another_tab_are_not_seen(self):
+        session = self.start_page()
+        time.sleep(0.3)
+        before = info(session.screenshot("before-blur"))
+        other = session.blur()
+        for key in ("Space", "Escape", "Enter"):
+            other.key(key, True)
+        time.sleep(0.3)  # thirty passes' worth, though a hidden page's passes run once a second
+        for key in ("Space", "Escape", "Enter"):
+            other.key(key, False)
+        self.assertFalse(session.has_focus())
+        self.assertEqual(session.state(), "running", "Esc typed into another tab ended the program")
+        session.come_back()
+        after = info(session.screenshot("after-blur"))
+        self.assertGreaterEqual(after.lit, before.lit, "Space typed into another tab cleared the canvas")
+        self.end_with_escape(session)
+
+    # Enter held while the focus leaves and comes back: the page never sees
+    # it go up, and the keyboard's repeats arrive as if it had just been
+    # pressed. It must not paint until it is pressed again.
+    def test_a_key_held_across_the_focus_change_does_not_count(self):
+        session = self.start_page()
+        session.page.key("Enter", True)
+        before = revealed_field(session, "enter-held")
+        session.blur()
+        session.come_back()
+
+        # While Space clears every frame, an Enter still counted would paint
+        # the whole field again after each clear.
+        session.page.key("Enter", True, repeat=True)
+        session.page.key("Space", True)
+        deadline = time.monotonic() + PATIENCE
+        cleared = None
+        while cleared is None and time.monotonic() < deadline:
+            session.page.key("Enter", True, repeat=True)
+            picture = info(session.screenshot("repeats"))
+            if picture.lit <= 4 * STAMP_PIXELS:
+                cleared = picture
+        session.page.key("Space", False)
+        self.assertIsNotNone(cleared, "Enter held from before the focus change still painted the field; the last "
+                             "picture had %d pixels lit" % picture.lit)
+
+        session.page.key("Enter", False)
+        session.page.key("Enter", True)
+        after = revealed_field(session, "enter-again")
+        session.page.key("Enter", False)
+        self.assertNotEqual(after, before, "Space did not bring new colours")
+        self.end_with_escape(session)
+
+
+class Ending(BrowserTest):
+    def test_escape_ends_with_status_0_and_the_canvas_gone(self):
+        session = self.start_page()
+        session.page.key("Escape", True)
+        session.wait_for_state("ended")
+        session.page.key("Escape", False)
+        self.assertEqual(session.page.evaluate("document.documentElement.dataset.exitStatus"), "0")
+        self.assertEqual(session.status_text(), ENDED_STATUS)
+        self.assertEqual(session.page.evaluate("document.querySelectorAll('canvas').length"), 0,
+                         "the canvas is still on the page")
+
+    def test_without_isolation_one_line_says_which_headers(self):
+        session = self.open_page(isolated=False)
+        started = time.monotonic()
+        session.wait_for_state("failed", timeout=5)
+        self.assertLess(time.monotonic() - started, 5)
+        status = session.status_text()
+        self.assertTrue(status.startswith(CANNOT_OPEN), status)
+        self.assertNotIn("\n", status.strip(), "the message is one line")
+        for header in ("Cross-Origin-Opener-Policy: same-origin", "Cross-Origin-Embedder-Policy: require-corp"):
+            self.assertIn(header, status)
+        # Nothing hangs: the page still answers, and stays failed.
+        time.sleep(0.5)
+        self.assertEqual(session.state(), "failed")
+
+    def test_a_normal_run_keeps_the_console_quiet(self):
+        session = self.start_page()
+        for key in ("Enter", "NumpadEnter", "Space"):
+            session.page.tap(key)
+        session.blur()
+        session.come_back()
+        wait_until(lambda: session.state() == "running", PATIENCE, "the program still running")
+        session.page.key("Escape", True)
+        session.wait_for_state("ended")
+        session.page.key("Escape", False)
+        time.sleep(0.3)  # what the runtime prints as it exits
+        self.assertEqual(session.console_entries(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
