@@ -13,6 +13,7 @@
 #include "x_session.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -59,7 +60,7 @@ bool readReleasedThroughout(int code, Milliseconds time) {
 // How the window stops receiving the keyboard, and gets it back.
 struct KeyboardLoss {
     const char* name;
-    enum { focusAwayAndBackAtOnce, focusElsewhere, anotherClientsGrab } kind;
+    enum { focusAwayAndBackAtOnce, focusElsewhere, anotherClientsGrab, pointerLeaves } kind;
 };
 
 void PrintTo(const KeyboardLoss& k, std::ostream* out) { *out << k.name; }
@@ -91,9 +92,36 @@ protected:
         XSync(client.display, False);
     }
 
+    void movePointer(int x, int y) {
+        XTestFakeMotionEvent(client.display, DefaultScreen(client.display), x, y, CurrentTime);
+        XSync(client.display, False);
+    }
+
+    // Inside the window, or just outside its top-left corner.
+    void movePointerInside(bool inside) {
+        const auto place = clientGeometry(client.display, window);
+        ASSERT_TRUE(place);
+        if (inside)
+            movePointer(place->x + 100, place->y + 100);
+        else
+            movePointer(place->x - 5, place->y - 5);
+    }
+
+    // With no window manager, keys may follow the pointer: the focus on
+    // PointerRoot sends them to the window the pointer is in.
+    void prepare() {
+        if (GetParam().kind != KeyboardLoss::pointerLeaves) return;
+        ASSERT_NO_FATAL_FAILURE(movePointerInside(true));
+        XSetInputFocus(client.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(client.display, False);
+    }
+
     // Returns whether the window lost the keyboard as the case says.
     bool takeKeyboard() {
         switch (GetParam().kind) {
+        case KeyboardLoss::pointerLeaves:
+            movePointerInside(false);
+            return true;
         case KeyboardLoss::focusAwayAndBackAtOnce:
             // One batch of requests: the server sends the window its
             // focus-out and focus-in together, so a single pass handles both
@@ -115,10 +143,17 @@ protected:
     }
 
     bool giveKeyboardBack() {
-        if (GetParam().kind != KeyboardLoss::anotherClientsGrab) return giveFocus(client.display, window);
-        XUngrabKeyboard(grabber.display, CurrentTime);
-        XSync(grabber.display, False);
-        return hasFocus(client.display, window);
+        switch (GetParam().kind) {
+        case KeyboardLoss::anotherClientsGrab:
+            XUngrabKeyboard(grabber.display, CurrentTime);
+            XSync(grabber.display, False);
+            return hasFocus(client.display, window);
+        case KeyboardLoss::pointerLeaves:
+            movePointerInside(true);
+            return true;
+        default:
+            return giveFocus(client.display, window);
+        }
     }
 
     Connection client;
@@ -128,6 +163,7 @@ protected:
 };
 
 TEST_P(KeyboardChange, AKeyHeldThroughItCountsOnlyOncePressedAgain) {
+    ASSERT_NO_FATAL_FAILURE(prepare());
     setKey(client.display, XK_space, true);
     ASSERT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space held on the active window never read held";
 
@@ -152,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     Screen, KeyboardChange,
     testing::Values(KeyboardLoss{"FocusAwayAndBackInOneBatch", KeyboardLoss::focusAwayAndBackAtOnce},
                     KeyboardLoss{"FocusOnAnotherWindow", KeyboardLoss::focusElsewhere},
-                    KeyboardLoss{"AnotherClientsKeyboardGrab", KeyboardLoss::anotherClientsGrab}),
+                    KeyboardLoss{"AnotherClientsKeyboardGrab", KeyboardLoss::anotherClientsGrab},
+                    KeyboardLoss{"PointerLeavesUnderPointerRootFocus", KeyboardLoss::pointerLeaves}),
     [](const testing::TestParamInfo<KeyboardLoss>& info) { return std::string(info.param.name); });
 
 } // namespace
