@@ -24,4 +24,3 @@ struct PhysicalKeys {
 // server names no keys or will not tell this client (one it does not
 // trust). Read again whenever the keymap changes.
 PhysicalKeys readPhysicalKeys(_XDisplay* display);
-

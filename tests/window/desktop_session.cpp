@@ -28,7 +28,8 @@ void startOrFail(ProgramSession& session, const DesktopSetup& setup) {
     ASSERT_TRUE(waitUntilViewable(session.x.display, session.window, patience))
         << "the program's window was never shown";
     // A key that went down before the window had the focus would not count.
-    ASSERT_TRUE(waitForFocus(session.x.display, session.window, patience)) << "the program's window never got the focus";
+    ASSERT_TRUE(waitForFocus(session.x.display, session.window, patience))
+        << "the program's window never got the focus";
 }
 
 } // namespace
