@@ -210,6 +210,7 @@ TEST(UntrustedConnection, KeysWorkAndEscEndsTheProgram) {
 
     EXPECT_TRUE(revealField(session)) << "Enter held on the untrusted program's window showed no field";
     EXPECT_EQ(endWithEscape(session), 0) << "Esc did not end the untrusted program";
+    EXPECT_EQ(capturedStderr(session.program), "");
 }
 
 } // namespace
