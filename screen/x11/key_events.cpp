@@ -111,11 +111,26 @@ bool followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned long windo
     return true;
 }
 
+// The focus moving from PointerRoot to the window the pointer is in: the
+// window loses the focus that followed the pointer and, in the same
+// instant, gets the focus itself (as when the program takes the focus with
+// no window manager). It receives the keyboard throughout, so this is no
+// change.
+bool focusStaysWithTheWindow(Display* display, const XEvent& event) {
+    if (event.type != FocusOut || event.xfocus.detail != NotifyPointer || event.xfocus.mode != NotifyNormal ||
+        XEventsQueued(display, QueuedAlready) == 0)
+        return false;
+    XEvent next;
+    XPeekEvent(display, &next);
+    return next.type == FocusIn && next.xfocus.mode == NotifyNormal && next.xfocus.detail != NotifyPointer &&
+           !aboutInferiors(next.xfocus);
+}
+
 void readKeyEvents(KeyEvents& events) {
     while (XPending(events.display) > 0) {
         XEvent event;
         XNextEvent(events.display, &event);
-        noteEvent(events, event);
+        if (!focusStaysWithTheWindow(events.display, event)) noteEvent(events, event);
     }
 }
 

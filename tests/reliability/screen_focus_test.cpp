@@ -65,7 +65,8 @@ struct KeyboardLoss {
 
 void PrintTo(const KeyboardLoss& k, std::ostream* out) { *out << k.name; }
 
-class KeyboardChange : public testing::TestWithParam<KeyboardLoss> {
+// The one window, shared by every test of the process.
+class FocusSession : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("DISPLAY", server().display.c_str(), 1);
@@ -109,11 +110,36 @@ protected:
 
     // With no window manager, keys may follow the pointer: the focus on
     // PointerRoot sends them to the window the pointer is in.
-    void prepare() {
-        if (GetParam().kind != KeyboardLoss::pointerLeaves) return;
+    void focusFollowingThePointer() {
         ASSERT_NO_FATAL_FAILURE(movePointerInside(true));
         XSetInputFocus(client.display, PointerRoot, RevertToPointerRoot, CurrentTime);
         XSync(client.display, False);
+    }
+
+    Connection client;
+    Connection grabber;
+    Window window = 0;
+    Window other = 0;
+};
+
+// The window keeps the keyboard when it takes the focus for itself from a
+// focus that followed the pointer into it, as the program does where no
+// window manager gives it the focus.
+TEST_F(FocusSession, TakingTheFocusFromThePointerKeepsAHeldKey) {
+    ASSERT_NO_FATAL_FAILURE(focusFollowingThePointer());
+    setKey(client.display, XK_space, true);
+    ASSERT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space held under the pointer never read held";
+    ASSERT_TRUE(giveFocus(client.display, window));
+    // Space read before the focus event arrived proves nothing, so past
+    // a whole pass after it, and past the autorepeat delay.
+    const Deadline deadline = deadlineIn(pastAutorepeat);
+    while (!expired(deadline)) ASSERT_TRUE(isKeyHeld(spaceScancode)) << "Space read released";
+}
+
+class KeyboardChange : public FocusSession, public testing::WithParamInterface<KeyboardLoss> {
+protected:
+    void prepare() {
+        if (GetParam().kind == KeyboardLoss::pointerLeaves) focusFollowingThePointer();
     }
 
     // Returns whether the window lost the keyboard as the case says.
@@ -155,11 +181,6 @@ protected:
             return giveFocus(client.display, window);
         }
     }
-
-    Connection client;
-    Connection grabber;
-    Window window = 0;
-    Window other = 0;
 };
 
 TEST_P(KeyboardChange, AKeyHeldThroughItCountsOnlyOncePressedAgain) {
