@@ -71,8 +71,15 @@ void noteEvent(KeyEvents& events, const XEvent& event) {
     switch (event.type) {
     case KeyPress:
     case KeyRelease:
+        // Only a window that receives the keyboard is sent its keys, whatever
+        // the focus events before said (one that missed a grab's end, say).
+        if (!wasActive) {
+            events.grabbed = false;
+            if (!events.focused) events.pointerFocus = true;
+            noteActivationChange(events.presses);
+        }
         noteKey(events, event.xkey, event.type == KeyPress);
-        break;
+        return;
     case KeymapNotify:
         noteKeysDown(events, event.xkeymap);
         break;
@@ -106,8 +113,12 @@ bool followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned long windo
     // pairs.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(events.display, True, &supported);
+    // Acknowledged before SDL's connection asks for the window to be
+    // mapped: the server may serve two connections' requests in any order,
+    // and the crossing event of a window mapped under the pointer would
+    // otherwise be lost.
     XSelectInput(events.display, window, followedEvents);
-    XFlush(events.display);
+    XSync(events.display, False);
     return true;
 }
 

@@ -136,6 +136,21 @@ TEST_F(FocusSession, TakingTheFocusFromThePointerKeepsAHeldKey) {
     while (!expired(deadline)) ASSERT_TRUE(isKeyHeld(spaceScancode)) << "Space read released";
 }
 
+// A grab that ends while the pointer is elsewhere sends the window no
+// focus event at all; the keys that reach it when the pointer comes back
+// are its own.
+TEST_F(FocusSession, KeysCountWhenTheyArriveAfterAGrabThatEndedElsewhere) {
+    ASSERT_NO_FATAL_FAILURE(focusFollowingThePointer());
+    ASSERT_EQ(XGrabKeyboard(grabber.display, other, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(grabber.display, False);
+    ASSERT_NO_FATAL_FAILURE(movePointerInside(false));
+    XUngrabKeyboard(grabber.display, CurrentTime);
+    XSync(grabber.display, False);
+    ASSERT_NO_FATAL_FAILURE(movePointerInside(true));
+    setKey(client.display, XK_space, true);
+    EXPECT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space pressed on the window never read held";
+}
+
 class KeyboardChange : public FocusSession, public testing::WithParamInterface<KeyboardLoss> {
 protected:
     void prepare() {
