@@ -5,6 +5,7 @@
 //   bench_window [--tries=N] [--run-ms=N] [benchmark flags]
 #include "field_oracle.h"
 #include "program_session.h"
+#include "window_keyboard.h"
 #include "x_session.h"
 
 #include <X11/Xlib.h>
@@ -42,6 +43,13 @@ void start(ProgramSession& session, const std::string& path, const char* caption
         throw std::runtime_error(std::string("no window captioned ") + caption + ": " +
                                  capturedStderr(session.program));
     session.window = *window;
+}
+
+// A key that went down before the program's window received the keys
+// would not count. (The minimal window is never typed into.)
+void awaitKeys(ProgramSession& session) {
+    if (!waitForKeyboard(session.x.display, session.window))
+        throw std::runtime_error("the program's window never got the keys");
 }
 
 std::optional<ColourOffsets> shownField(ProgramSession& session) {
@@ -143,6 +151,7 @@ void keyToScreen(benchmark::State& state) {
         session.server = startXServer();
         session.x = connect(session.server.display);
         start(session, OMBRELQUAZIT_PROGRAM, programCaption);
+        awaitKeys(session);
         std::vector<double> latencies;
         // The wait for the cleared picture ends just after a pass; a delay
         // drawn over one pass spreads the key-downs evenly over the passes'
@@ -192,6 +201,7 @@ void peakResident(benchmark::State& state) {
         double minimal = 0;
         for (auto _ : state) {
             start(session, OMBRELQUAZIT_PROGRAM, programCaption);
+            awaitKeys(session);
             tapKey(session.x.display, XK_Return, runTime / 3);
             std::this_thread::sleep_for(runTime - runTime / 3);
             program = peakResidentKiB(session.program);

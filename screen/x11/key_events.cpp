@@ -71,8 +71,15 @@ void noteEvent(KeyEvents& events, const XEvent& event) {
     switch (event.type) {
     case KeyPress:
     case KeyRelease:
+        // Only a window that receives the keyboard is sent its keys, whatever
+        // the focus events before said (one that missed a grab's end, say).
+        if (!wasActive) {
+            events.grabbed = false;
+            if (!events.focused) events.pointerFocus = true;
+            noteActivationChange(events.presses);
+        }
         noteKey(events, event.xkey, event.type == KeyPress);
-        break;
+        return;
     case KeymapNotify:
         noteKeysDown(events, event.xkeymap);
         break;
@@ -106,16 +113,35 @@ bool followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned long windo
     // pairs.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(events.display, True, &supported);
+    // Acknowledged before SDL's connection asks for the window to be
+    // mapped: the server may serve two connections' requests in any order,
+    // and the crossing event of a window mapped under the pointer would
+    // otherwise be lost.
     XSelectInput(events.display, window, followedEvents);
-    XFlush(events.display);
+    XSync(events.display, False);
     return true;
+}
+
+// The focus moving from PointerRoot to the window the pointer is in: the
+// window loses the focus that followed the pointer and, in the same
+// instant, gets the focus itself (as when the program takes the focus with
+// no window manager). It receives the keyboard throughout, so this is no
+// change.
+bool focusStaysWithTheWindow(Display* display, const XEvent& event) {
+    if (event.type != FocusOut || event.xfocus.detail != NotifyPointer || event.xfocus.mode != NotifyNormal ||
+        XEventsQueued(display, QueuedAlready) == 0)
+        return false;
+    XEvent next;
+    XPeekEvent(display, &next);
+    return next.type == FocusIn && next.xfocus.mode == NotifyNormal && next.xfocus.detail != NotifyPointer &&
+           !aboutInferiors(next.xfocus);
 }
 
 void readKeyEvents(KeyEvents& events) {
     while (XPending(events.display) > 0) {
         XEvent event;
         XNextEvent(events.display, &event);
-        noteEvent(events, event);
+        if (!focusStaysWithTheWindow(events.display, event)) noteEvent(events, event);
     }
 }
 

@@ -21,6 +21,6 @@ struct PhysicalKeys {
 };
 
 // From the server's key names, or on the usual Linux keycodes where the
-// server names no keys. Read again whenever the keymap changes.
+// server names no keys or will not tell this client (one it does not
+// trust). Read again whenever the keymap changes.
 PhysicalKeys readPhysicalKeys(_XDisplay* display);
-

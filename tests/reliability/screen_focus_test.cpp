@@ -13,6 +13,7 @@
 #include "x_session.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -59,12 +60,13 @@ bool readReleasedThroughout(int code, Milliseconds time) {
 // How the window stops receiving the keyboard, and gets it back.
 struct KeyboardLoss {
     const char* name;
-    enum { focusAwayAndBackAtOnce, focusElsewhere, anotherClientsGrab } kind;
+    enum { focusAwayAndBackAtOnce, focusElsewhere, anotherClientsGrab, pointerLeaves } kind;
 };
 
 void PrintTo(const KeyboardLoss& k, std::ostream* out) { *out << k.name; }
 
-class KeyboardChange : public testing::TestWithParam<KeyboardLoss> {
+// The one window, shared by every test of the process.
+class FocusSession : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("DISPLAY", server().display.c_str(), 1);
@@ -91,9 +93,76 @@ protected:
         XSync(client.display, False);
     }
 
+    void movePointer(int x, int y) {
+        XTestFakeMotionEvent(client.display, DefaultScreen(client.display), x, y, CurrentTime);
+        XSync(client.display, False);
+    }
+
+    // Inside the window, or just outside its top-left corner.
+    void movePointerInside(bool inside) {
+        const auto place = clientGeometry(client.display, window);
+        ASSERT_TRUE(place);
+        if (inside)
+            movePointer(place->x + 100, place->y + 100);
+        else
+            movePointer(place->x - 5, place->y - 5);
+    }
+
+    // With no window manager, keys may follow the pointer: the focus on
+    // PointerRoot sends them to the window the pointer is in.
+    void focusFollowingThePointer() {
+        ASSERT_NO_FATAL_FAILURE(movePointerInside(true));
+        XSetInputFocus(client.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(client.display, False);
+    }
+
+    Connection client;
+    Connection grabber;
+    Window window = 0;
+    Window other = 0;
+};
+
+// The window keeps the keyboard when it takes the focus for itself from a
+// focus that followed the pointer into it, as the program does where no
+// window manager gives it the focus.
+TEST_F(FocusSession, TakingTheFocusFromThePointerKeepsAHeldKey) {
+    ASSERT_NO_FATAL_FAILURE(focusFollowingThePointer());
+    setKey(client.display, XK_space, true);
+    ASSERT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space held under the pointer never read held";
+    ASSERT_TRUE(giveFocus(client.display, window));
+    // Space read before the focus event arrived proves nothing, so past
+    // a whole pass after it, and past the autorepeat delay.
+    const Deadline deadline = deadlineIn(pastAutorepeat);
+    while (!expired(deadline)) ASSERT_TRUE(isKeyHeld(spaceScancode)) << "Space read released";
+}
+
+// A grab that ends while the pointer is elsewhere sends the window no
+// focus event at all; the keys that reach it when the pointer comes back
+// are its own.
+TEST_F(FocusSession, KeysCountWhenTheyArriveAfterAGrabThatEndedElsewhere) {
+    ASSERT_NO_FATAL_FAILURE(focusFollowingThePointer());
+    ASSERT_EQ(XGrabKeyboard(grabber.display, other, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(grabber.display, False);
+    ASSERT_NO_FATAL_FAILURE(movePointerInside(false));
+    XUngrabKeyboard(grabber.display, CurrentTime);
+    XSync(grabber.display, False);
+    ASSERT_NO_FATAL_FAILURE(movePointerInside(true));
+    setKey(client.display, XK_space, true);
+    EXPECT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space pressed on the window never read held";
+}
+
+class KeyboardChange : public FocusSession, public testing::WithParamInterface<KeyboardLoss> {
+protected:
+    void prepare() {
+        if (GetParam().kind == KeyboardLoss::pointerLeaves) focusFollowingThePointer();
+    }
+
     // Returns whether the window lost the keyboard as the case says.
     bool takeKeyboard() {
         switch (GetParam().kind) {
+        case KeyboardLoss::pointerLeaves:
+            movePointerInside(false);
+            return true;
         case KeyboardLoss::focusAwayAndBackAtOnce:
             // One batch of requests: the server sends the window its
             // focus-out and focus-in together, so a single pass handles both
@@ -115,19 +184,22 @@ protected:
     }
 
     bool giveKeyboardBack() {
-        if (GetParam().kind != KeyboardLoss::anotherClientsGrab) return giveFocus(client.display, window);
-        XUngrabKeyboard(grabber.display, CurrentTime);
-        XSync(grabber.display, False);
-        return hasFocus(client.display, window);
+        switch (GetParam().kind) {
+        case KeyboardLoss::anotherClientsGrab:
+            XUngrabKeyboard(grabber.display, CurrentTime);
+            XSync(grabber.display, False);
+            return hasFocus(client.display, window);
+        case KeyboardLoss::pointerLeaves:
+            movePointerInside(true);
+            return true;
+        default:
+            return giveFocus(client.display, window);
+        }
     }
-
-    Connection client;
-    Connection grabber;
-    Window window = 0;
-    Window other = 0;
 };
 
 TEST_P(KeyboardChange, AKeyHeldThroughItCountsOnlyOncePressedAgain) {
+    ASSERT_NO_FATAL_FAILURE(prepare());
     setKey(client.display, XK_space, true);
     ASSERT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space held on the active window never read held";
 
@@ -152,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
     Screen, KeyboardChange,
     testing::Values(KeyboardLoss{"FocusAwayAndBackInOneBatch", KeyboardLoss::focusAwayAndBackAtOnce},
                     KeyboardLoss{"FocusOnAnotherWindow", KeyboardLoss::focusElsewhere},
-                    KeyboardLoss{"AnotherClientsKeyboardGrab", KeyboardLoss::anotherClientsGrab}),
+                    KeyboardLoss{"AnotherClientsKeyboardGrab", KeyboardLoss::anotherClientsGrab},
+                    KeyboardLoss{"PointerLeavesUnderPointerRootFocus", KeyboardLoss::pointerLeaves}),
     [](const testing::TestParamInfo<KeyboardLoss>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -33,6 +33,8 @@ struct TemporaryFile {
     explicit TemporaryFile(std::string name) : path(std::move(name)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile(TemporaryFile&&) = delete;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
@@ -192,8 +194,9 @@ TEST(UntrustedConnection, KeysWorkAndEscEndsTheProgram) {
     session.x = connect(session.server.display);
     const TemporaryFile untrusted{trusted.path + "-untrusted"};
     std::filesystem::copy_file(trusted.path, untrusted.path);
-    Process xauth = spawn({"/usr/bin/xauth", "-f", untrusted.path, "generate", session.server.display, ".", "untrusted"},
-                          environmentWithDisplay(session.server.display));
+    Process xauth =
+        spawn({"/usr/bin/xauth", "-f", untrusted.path, "generate", session.server.display, ".", "untrusted"},
+              environmentWithDisplay(session.server.display));
     const auto generated = waitForExit(xauth, patience);
     ASSERT_EQ(generated, 0) << "xauth could not make an untrusted cookie: " << capturedStderr(xauth);
 
@@ -207,6 +210,7 @@ TEST(UntrustedConnection, KeysWorkAndEscEndsTheProgram) {
 
     EXPECT_TRUE(revealField(session)) << "Enter held on the untrusted program's window showed no field";
     EXPECT_EQ(endWithEscape(session), 0) << "Esc did not end the untrusted program";
+    EXPECT_EQ(capturedStderr(session.program), "");
 }
 
 } // namespace

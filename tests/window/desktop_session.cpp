@@ -1,5 +1,7 @@
 #include "desktop_session.h"
 
+#include "window_keyboard.h"
+
 #include <X11/Xlib.h>
 
 #include <thread>
@@ -27,8 +29,8 @@ void startOrFail(ProgramSession& session, const DesktopSetup& setup) {
     session.window = *window;
     ASSERT_TRUE(waitUntilViewable(session.x.display, session.window, patience))
         << "the program's window was never shown";
-    // A key that went down before the window had the focus would not count.
-    ASSERT_TRUE(waitForFocus(session.x.display, session.window, patience)) << "the program's window never got the focus";
+    // A key that went down before the window received the keys would not count.
+    ASSERT_TRUE(waitForKeyboard(session.x.display, session.window)) << "the program's window never got the keys";
 }
 
 } // namespace

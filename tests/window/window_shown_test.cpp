@@ -2,6 +2,7 @@
 // window (openbox does). The program must ask again, not wait for ever with
 // no window on the screen.
 #include "program_session.h"
+#include "window_keyboard.h"
 
 #include <X11/Xlib.h>
 
@@ -68,8 +69,8 @@ TEST(WindowShown, AfterTheWindowManagerLostTheFirstRequest) {
     EXPECT_TRUE(waitUntilViewable(session.x.display, session.window, patience))
         << "the window was not shown after " << manager.mapRequests << " requests to map it";
     EXPECT_GE(manager.mapRequests, 2);
-    // An Esc that went down before the window had the focus would not count.
-    ASSERT_TRUE(waitForFocus(session.x.display, session.window, patience)) << "the window never got the focus";
+    // An Esc that went down before the window received the keys would not count.
+    ASSERT_TRUE(waitForKeyboard(session.x.display, session.window)) << "the window never got the keys";
     EXPECT_EQ(endWithEscape(session), 0);
 }
 
