@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -162,6 +163,63 @@ TEST_F(CanvasTest, PassesKeepTheirTurnWhileThePainterClearsNonStop) {
     painting.store(false);
     passer.join();
     EXPECT_GE(passes.load(), clears / 2);
+}
+
+// A clear is one call: a pass shows all of it or none of it. Every round
+// fills the canvas and lets a pass show that; then, watched, it plots the
+// last column of every row (so that every row is marked while the clear
+// runs) and clears. A pass made wholly while watched shows each row as it
+// was or black; a row with black and colour side by side was copied in
+// the middle of a clear.
+TEST_F(CanvasTest, NoPassShowsHalfAClear) {
+    std::atomic<bool> painting{true};
+    std::atomic<long> passes{0};
+    std::atomic<long> watched{0}; // odd while a round's clear is watched
+    std::atomic<long> watchedPasses{0};
+    std::atomic<long> halfCleared{0};
+    std::thread passer([&] {
+        Shown own;
+        while (painting.load()) {
+            const long before = watched.load();
+            takeChangedRows(*canvas, own.pixels.data(), canvasWidth);
+            if (before % 2 == 1 && watched.load() == before) {
+                watchedPasses.fetch_add(1);
+                for (int row = 0; row < canvasHeight; ++row) {
+                    const auto first = own.pixels.begin() + static_cast<std::ptrdiff_t>(row) * canvasWidth;
+                    const auto last = first + canvasWidth;
+                    if (std::count(first, last, 0u) % canvasWidth != 0) halfCleared.fetch_add(1);
+                }
+            }
+            passes.fetch_add(1);
+        }
+    });
+    // Two whole passes after this call: the second began after it.
+    const auto passTwice = [&] {
+        const long after = passes.load() + 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (passes.load() < after)
+            if (std::chrono::steady_clock::now() > deadline) return false;
+        return true;
+    };
+    bool passing = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int rounds = 0;
+    for (; passing && (rounds < 100 || std::chrono::steady_clock::now() < end); ++rounds) {
+        const std::uint32_t colour = 0x010101u * static_cast<std::uint32_t>(1 + rounds % 200);
+        for (int column = 0; column < canvasWidth; ++column)
+            for (int row = 0; row < canvasHeight; ++row) plotCell(*canvas, column, row, colour);
+        passing = passTwice();
+        watched.fetch_add(1);
+        for (int row = 0; row < canvasHeight; ++row) plotCell(*canvas, canvasWidth - 1, row, colour + 1);
+        clearCanvas(*canvas);
+        passing = passing && passTwice();
+        watched.fetch_add(1);
+    }
+    painting.store(false);
+    passer.join();
+    ASSERT_TRUE(passing) << "the pass thread stopped making progress";
+    EXPECT_GT(watchedPasses.load(), 0);
+    EXPECT_EQ(halfCleared.load(), 0) << "rows shown half cleared over " << rounds << " rounds";
 }
 
 } // namespace

@@ -14,6 +14,8 @@ struct CanvasLock {
     ~CanvasLock() { taken.store(false, std::memory_order_release); }
     CanvasLock(const CanvasLock&) = delete;
     CanvasLock& operator=(const CanvasLock&) = delete;
+    CanvasLock(CanvasLock&&) = delete;
+    CanvasLock& operator=(CanvasLock&&) = delete;
 };
 
 } // namespace
