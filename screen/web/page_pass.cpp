@@ -30,8 +30,7 @@ EMSCRIPTEN_KEEPALIVE int runPagePass(int pageActive) {
         const RowBand rows = screen.bands.bands[band];
         const auto first = static_cast<std::size_t>(rows.firstRow) * canvasWidth;
         const auto end = first + static_cast<std::size_t>(rows.rowCount) * canvasWidth;
-        for (std::size_t pixel = first; pixel < end; ++pixel)
-            screen.pixels[pixel] = pagePixel(screen.pixels[pixel]);
+        for (std::size_t pixel = first; pixel < end; ++pixel) screen.pixels[pixel] = pagePixel(screen.pixels[pixel]);
     }
     return screen.bands.count;
 }

@@ -3,8 +3,8 @@
 // put the changed rows on the page's canvas and sample the keys.
 #pragma once
 
-#include "caption.h"
 #include "canvas.h"
+#include "caption.h"
 #include "held_keys.h"
 #include "key_presses.h"
 

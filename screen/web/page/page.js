@@ -35,10 +35,21 @@
     setState('failed');
   }
 
+  // The runtime's words for a WebAssembly file that did not arrive.
   function describeAbort(what) {
     var text = String(what);
-    var missing = /failed to load wasm binary file at '([^']*)'/.exec(text);
-    return missing ? missing[1] + ' could not be loaded' : text;
+    return /fetching of the wasm failed|failed to load wasm binary/.test(text) ? 'ombrelquazit.wasm could not be loaded'
+                                                                             : text;
+  }
+
+  // A worker that could not be loaded reports an error with no place in a
+  // script; one that failed while running names where.
+  var workerError = /^worker sent an error! (\S*?):(\S*?): (.*)$/;
+  function noteError(text) {
+    var failed = workerError.exec(text);
+    if (!failed) return;
+    stop(failed[1] === 'undefined' ? 'ombrelquazit.worker.js could not be loaded'
+                                   : failed[3] + ' (' + failed[1] + ':' + failed[2] + ')');
   }
 
   function sharedMemoryWorks() {
@@ -76,7 +87,10 @@
 
   window.Module = {
     print: function(text) { console.log(text); },
-    printErr: function(text) { console.error(text); },
+    printErr: function(text) {
+      console.error(text);
+      noteError(text);
+    },
     onAbort: function(what) { stop(describeAbort(what)); },
     onExit: function(code) {
       if (root.dataset.state === 'failed') return;

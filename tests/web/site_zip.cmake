@@ -1,0 +1,27 @@
+# Packs the site with cpack into SCRATCH and fails unless the zip holds
+# exactly the site's files and the licence, in one folder named for the
+# version.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${SCRATCH}
+                OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed: ${output}")
+endif()
+set(zip ${SCRATCH}/ombrelquazit-${VERSION}-web.zip)
+if(NOT EXISTS ${zip})
+  file(GLOB made ${SCRATCH}/*.zip)
+  message(FATAL_ERROR "no ${zip}; cpack made: ${made}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+string(STRIP "${listing}" listing)
+string(REPLACE "\n" ";" listed "${listing}")
+list(FILTER listed EXCLUDE REGEX "/$")
+list(SORT listed)
+set(expected icon.png index.html LICENSE.txt ombrelquazit.js ombrelquazit.wasm ombrelquazit.worker.js page.css page.js)
+list(TRANSFORM expected PREPEND ombrelquazit-${VERSION}-web/)
+list(SORT expected)
+if(NOT listed STREQUAL expected)
+  message(FATAL_ERROR "the zip holds\n  ${listed}\nnot\n  ${expected}")
+endif()
+message(STATUS "${zip}: ${listed}")
