@@ -26,7 +26,7 @@ def _field_check(*args):
 
 class Info:
     def __init__(self, path):
-        ok, text = _field_check("info", path)
+        _, text = _field_check("info", path)
         width, height, lit, corner = text.split()
         self.path = path
         self.width, self.height, self.lit = int(width), int(height), int(lit)
