@@ -22,8 +22,8 @@ void noteKey(KeyEvents& events, const XKeyEvent& key, bool pressed) {
         noteRelease(events.presses, code);
 }
 
-// The server follows a focus event with the keys that are down at that
-// moment, before any key event that comes after it.
+// The server follows each FocusIn and each crossing into the window with
+// the keys that are down at that moment, before any later key event.
 void noteKeysDown(KeyEvents& events, const XKeymapEvent& keymap) {
     for (std::size_t keycode = 8; keycode < events.downBefore.size(); ++keycode)
         events.downBefore[keycode] = (keymap.key_vector[keycode / 8] >> (keycode % 8) & 1) != 0;
@@ -99,29 +99,6 @@ void noteEvent(KeyEvents& events, const XEvent& event) {
     if (receivesKeys(events) != wasActive) noteActivationChange(events.presses);
 }
 
-} // namespace
-
-bool followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned long window) {
-    events.display = XOpenDisplay(XDisplayString(sdlDisplay));
-    if (events.display == nullptr) return false;
-    events.window = window;
-    events.keys = readPhysicalKeys(events.display);
-    // A held key then repeats as presses alone. Without it, a second client
-    // that selects a window's keys gets a release before every press, each
-    // first press included, so the two could not be told apart. A client
-    // the server does not trust has no keyboard extension and keeps the
-    // pairs.
-    Bool supported = False;
-    XkbSetDetectableAutoRepeat(events.display, True, &supported);
-    // Acknowledged before SDL's connection asks for the window to be
-    // mapped: the server may serve two connections' requests in any order,
-    // and the crossing event of a window mapped under the pointer would
-    // otherwise be lost.
-    XSelectInput(events.display, window, followedEvents);
-    XSync(events.display, False);
-    return true;
-}
-
 // The focus moving from PointerRoot to the window the pointer is in: the
 // window loses the focus that followed the pointer and, in the same
 // instant, gets the focus itself (as when the program takes the focus with
@@ -135,6 +112,28 @@ bool focusStaysWithTheWindow(Display* display, const XEvent& event) {
     XPeekEvent(display, &next);
     return next.type == FocusIn && next.xfocus.mode == NotifyNormal && next.xfocus.detail != NotifyPointer &&
            !aboutInferiors(next.xfocus);
+}
+
+} // namespace
+
+bool followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned long window) {
+    events.display = XOpenDisplay(XDisplayString(sdlDisplay));
+    if (events.display == nullptr) return false;
+    events.keys = readPhysicalKeys(events.display);
+    // A held key then repeats as presses alone. Without it, a second client
+    // that selects a window's keys gets a release before every press, each
+    // first press included, so that a repeat and a new press look the same.
+    // A client the server does not trust has no keyboard extension and
+    // keeps the pairs, which then count as new presses.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(events.display, True, &supported);
+    // Acknowledged before SDL's connection asks for the window to be
+    // mapped: the server may serve two connections' requests in any order,
+    // and the crossing event of a window mapped under the pointer would
+    // otherwise be lost.
+    XSelectInput(events.display, window, followedEvents);
+    XSync(events.display, False);
+    return true;
 }
 
 void readKeyEvents(KeyEvents& events) {

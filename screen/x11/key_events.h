@@ -17,7 +17,6 @@ struct _XDisplay;
 
 struct KeyEvents {
     _XDisplay* display = nullptr; // ours, not SDL's
-    unsigned long window = 0;
     PhysicalKeys keys;
     KeyPresses presses;
     // Keycodes the server reported down when the window became active,
