@@ -116,6 +116,18 @@ TEST_F(CanvasTest, ClearReachesCellsPlottedAfterAnEarlierClear) {
     EXPECT_EQ(canvas->cells[cellIndex(600, 400)].load(), 0u);
 }
 
+// After the clear, (1, 5) and (5, 1) are new, though their columns and
+// rows held plotted cells before it.
+TEST_F(CanvasTest, ClearReachesCellsWhoseColumnsAndRowsWerePlottedBeforeAnEarlierClear) {
+    plotCell(*canvas, 1, 1, 7);
+    plotCell(*canvas, 5, 5, 7);
+    clearCanvas(*canvas);
+    for (const auto& [column, row] : {std::pair{1, 1}, {1, 5}, {5, 1}}) plotCell(*canvas, column, row, 9);
+    clearCanvas(*canvas);
+    for (const auto& [column, row] : {std::pair{1, 1}, {1, 5}, {5, 1}})
+        EXPECT_EQ(canvas->cells[cellIndex(column, row)].load(), 0u) << column << ", " << row;
+}
+
 // A painter that clears in every frame (Space held) would take the lock
 // back before a waiting pass wakes up. A pass that has said it is waiting
 // therefore goes first: no clear completes until it has had its turn.

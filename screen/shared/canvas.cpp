@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -32,6 +33,8 @@ void clearCanvas(Canvas& canvas) {
             canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
     for (int row = firstRow(used); row < used.rowsEnd; ++row)
         canvas.rowChanged[row].store(1, std::memory_order_release);
+    std::fill(canvas.columnPlotted.begin() + firstColumn(used), canvas.columnPlotted.begin() + used.columnsEnd, 0);
+    std::fill(canvas.rowPlotted.begin() + firstRow(used), canvas.rowPlotted.begin() + used.rowsEnd, 0);
     canvas.used = {};
 }
 

@@ -48,6 +48,12 @@ struct Canvas {
     std::array<std::atomic<std::uint8_t>, canvasHeight> rowChanged{};
     // Used by the painter's thread only, which does all plots and clears.
     UsedBox used;
+    // 1 for the columns and the rows that hold a cell plotted since the last
+    // clear, all inside the box: a plot tests two flags where four bounds
+    // cost a paint a quarter of its instructions. All 0 after a clear, like
+    // the box.
+    std::array<std::uint8_t, canvasWidth> columnPlotted{};
+    std::array<std::uint8_t, canvasHeight> rowPlotted{};
     std::atomic<bool> clearing{false}; // the lock of clears and copies
     std::atomic<bool> passWaiting{false};
 };
@@ -66,6 +72,20 @@ struct RowBands {
 
 inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * canvasHeight + row; }
 
+// Takes (column, row) into the box, and flags its column and its row as
+// plotted. A cell whose column and row are both flagged lies in the box
+// already, so a paint after a clear grows it once per row, in its first
+// column, and then once per column.
+inline void growUsedBox(Canvas& canvas, int column, int row) {
+    UsedBox& used = canvas.used;
+    if (canvasWidth - column > used.columnsFromRight) used.columnsFromRight = canvasWidth - column;
+    if (column + 1 > used.columnsEnd) used.columnsEnd = column + 1;
+    if (canvasHeight - row > used.rowsFromBottom) used.rowsFromBottom = canvasHeight - row;
+    if (row + 1 > used.rowsEnd) used.rowsEnd = row + 1;
+    canvas.columnPlotted[column] = 1;
+    canvas.rowPlotted[row] = 1;
+}
+
 // A value the cell already holds is not stored again: it would change
 // nothing on screen, yet make the next pass copy and send its row. A held
 // Enter repaints an unchanged field in every frame.
@@ -74,13 +94,9 @@ inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) 
     std::atomic<std::uint32_t>& cell = canvas.cells[cellIndex(column, row)];
     if (cell.load(std::memory_order_relaxed) == packed) return;
     cell.store(packed, std::memory_order_relaxed);
-    // Stored only when it grows, which is rare: an unconditional store here
-    // makes every plot wait on the one before it.
-    UsedBox& used = canvas.used;
-    if (canvasWidth - column > used.columnsFromRight) used.columnsFromRight = canvasWidth - column;
-    if (column + 1 > used.columnsEnd) used.columnsEnd = column + 1;
-    if (canvasHeight - row > used.rowsFromBottom) used.rowsFromBottom = canvasHeight - row;
-    if (row + 1 > used.rowsEnd) used.rowsEnd = row + 1;
+    // The box is stored only when it grows, which is rare: an unconditional
+    // store here makes every plot wait on the one before it.
+    if ((canvas.columnPlotted[column] & canvas.rowPlotted[row]) == 0) growUsedBox(canvas, column, row);
     canvas.rowChanged[row].store(1, std::memory_order_release);
 }
 
