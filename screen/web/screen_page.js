@@ -60,7 +60,14 @@ mergeInto(LibraryManager.library, {
     var changed = function() { _notePageActivationChange(); };
     window.addEventListener('focus', changed, options);
     window.addEventListener('blur', changed, options);
-    document.addEventListener('visibilitychange', changed, options);
+    // A hidden page's timers are slowed to once a second or less: a page
+    // that is shown again gets its next pass at once.
+    document.addEventListener('visibilitychange', function() {
+      changed();
+      if (document.visibilityState !== 'visible' || pageScreen.stopped) return;
+      clearTimeout(pageScreen.timer);
+      pageScreen.timer = setTimeout(pageScreenPass, 0);
+    }, options);
     pageScreen.listening = listening;
   },
 

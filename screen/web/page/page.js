@@ -15,9 +15,12 @@
     root.dataset.state = state;
   }
 
+  // As a window closes: the canvas goes, and the keys it took are no longer
+  // worth naming.
   function removeCanvas() {
     var canvas = document.getElementById('canvas');
     if (canvas) canvas.remove();
+    document.getElementById('keys').hidden = true;
   }
 
   function fail(cause) {
