@@ -93,14 +93,17 @@ class Field(BrowserTest):
 
     @staticmethod
     def send_the_brush_away(session):
-        """A long hold of Space: the brush keeps the speed every restart adds
-        to it, and swings mostly far off a cleared canvas, which then stays
-        dark for seconds. A field shown after it comes from Enter, not from
-        the brush's own sweep, which covers the canvas within seconds."""
+        """A long hold of Space: every restart sends the brush back to the
+        corner but keeps its speed, which steering adds to in every frame, so
+        after a second of restarts the brush moves hundreds of pixels a frame
+        and swings mostly far off the cleared canvas, which then stays dark
+        for seconds but for a stamp at each crossing. A field shown after it
+        comes from Enter, not from the brush's own sweep, which covers the
+        canvas within seconds."""
         session.page.key("Space", True)
-        time.sleep(0.5)
+        time.sleep(1)
         session.page.key("Space", False)
-        picture_with_at_most_lit(session, 4 * STAMP_PIXELS, "brush-away")
+        picture_with_at_most_lit(session, CANVAS_PIXELS // 100, "brush-away")
 
     def test_held_enter_shows_the_whole_field_which_stays(self):
         for key in ("Enter", "NumpadEnter"):
