@@ -34,15 +34,10 @@ void paintWholeField(ColourOffsets offsets);
 // even: the end values come up half as often as the others.
 //
 // A draw is k / 32768 with k below 2^15 and a scale is below 2^8, so the
-// product is exact in double and extended precision adds nothing. Adding
-// and taking away 2^52 rounds it in the default mode, ties to even, without
-// the x87 control-word switches that a long double conversion costs: a held
-// Space restarts in every frame.
-inline std::int32_t drawScaled(int scale) {
-    constexpr double roundingShift = 0x1p52;
-    const double scaled = randomUnit() * scale;
-    return static_cast<std::int32_t>((scaled + roundingShift) - roundingShift);
-}
+// product is exact in double and extended precision adds nothing; the
+// footprint's rounding serves, without the x87 control-word switches that
+// a long double conversion costs: a held Space restarts in every frame.
+inline std::int32_t drawScaled(int scale) { return static_cast<std::int32_t>(nearestWhole(randomUnit() * scale)); }
 
 // Clears the canvas, sends the brush back to the corner (its velocity is
 // kept) and draws new offsets and a new brush size.

@@ -27,7 +27,6 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
