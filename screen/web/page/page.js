@@ -63,14 +63,15 @@
     }
   }
 
+  var notIsolated = 'the page is not cross-origin isolated, so it cannot share memory between threads: ' +
+                    'serve it with the headers Cross-Origin-Opener-Policy: same-origin and ' +
+                    'Cross-Origin-Embedder-Policy: require-corp';
+
   // Why this browser, or the way the page was served, cannot run the
   // program; '' if it can.
   function missing() {
     if (typeof WebAssembly !== 'object') return 'this browser does not run WebAssembly';
-    if (!window.crossOriginIsolated)
-      return 'the page is not cross-origin isolated, so it cannot share memory between threads: ' +
-             'serve it with the headers Cross-Origin-Opener-Policy: same-origin and ' +
-             'Cross-Origin-Embedder-Policy: require-corp';
+    if (!window.crossOriginIsolated) return notIsolated;
     if (typeof SharedArrayBuffer !== 'function' || typeof Atomics !== 'object' || typeof Worker !== 'function' ||
         !sharedMemoryWorks())
       return 'this browser cannot run WebAssembly threads (no shared memory or workers)';
@@ -85,8 +86,49 @@
   // as a crash would.
   window.addEventListener('error', function(event) { stop(event.message); });
 
+  // A host that cannot send the two headers: the site's service worker
+  // (service-worker.js) serves every file with them added. The page that
+  // first registers it came without them, so it reloads once, under the
+  // worker. The reload is noted for this tab alone; a page still not
+  // isolated after it, or already served by the worker, or where no worker
+  // can run (file://, workers off or refused), shows the line that names
+  // the headers, and never reloads again.
+  var reloadKey = 'ombrelquazit-reloaded-for-isolation';
+
+  // Whether this load is the one reload, forgetting that it was so that the
+  // next load the user asks for may try once again; null if the tab cannot
+  // keep the note, and so could not tell a second reload from the first.
+  function takeReloadNote() {
+    try {
+      var reloaded = sessionStorage.getItem(reloadKey) !== null;
+      sessionStorage.removeItem(reloadKey);
+      return reloaded;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function isolateByWorker() {
+    var reloaded = takeReloadNote();
+    var workers = navigator.serviceWorker;
+    if (reloaded !== false || !workers || workers.controller) return fail(notIsolated);
+    workers.register('service-worker.js')
+        .then(function() { return workers.ready; })
+        .then(function() {
+          sessionStorage.setItem(reloadKey, '1');
+          location.reload();
+        })
+        .catch(function() { fail(notIsolated); });
+  }
+
+  setTimeout(function() {
+    fail('the program did not start within ' + startSeconds + ' seconds');
+  }, startSeconds * 1000);
+
   var cause = missing();
+  if (cause === notIsolated) return isolateByWorker();
   if (cause) return fail(cause);
+  takeReloadNote();
 
   window.Module = {
     print: function(text) { console.log(text); },
@@ -107,10 +149,6 @@
     },
     pageFailed: fail,
   };
-
-  setTimeout(function() {
-    fail('the program did not start within ' + startSeconds + ' seconds');
-  }, startSeconds * 1000);
 
   var program = document.createElement('script');
   program.src = 'ombrelquazit.js';
