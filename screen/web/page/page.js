@@ -1,7 +1,8 @@
 // The page around the program: it checks that this browser can run it
-// before loading it, keeps the program's state in the page's data-state
-// (starting, running, ended or failed) and says in one line why it could
-// not start, or that it has ended.
+// before loading it (on a host without the isolation headers, through the
+// site's service worker), keeps the program's state in the page's
+// data-state (starting, running, ended or failed) and says in one line why
+// it could not start, or that it has ended.
 'use strict';
 
 (function() {
@@ -87,36 +88,36 @@
   window.addEventListener('error', function(event) { stop(event.message); });
 
   // A host that cannot send the two headers: the site's service worker
-  // (service-worker.js) serves every file with them added. The page that
-  // first registers it came without them, so it reloads once, under the
-  // worker. The reload is noted for this tab alone; a page still not
-  // isolated after it, or already served by the worker, or where no worker
-  // can run (file://, workers off or refused), shows the line that names
-  // the headers, and never reloads again.
-  var reloadKey = 'ombrelquazit-reloaded-for-isolation';
+  // (service-worker.js) serves every file with them added. The first page
+  // to register it came without them, so it loads itself once more, under
+  // the worker, with a mark in its address. A page still not isolated with
+  // the mark, or under the worker, or where no worker can run (file://,
+  // workers off or refused), shows the line that names the headers and
+  // loads nothing more. The mark is kept in the address rather than in
+  // sessionStorage: an isolated page runs in a new browsing context, and
+  // what it removes there a later page without isolation (after a reload
+  // that passes the worker by) would still find.
+  var reloadMark = 'isolating';
 
-  // Whether this load is the one reload, forgetting that it was so that the
-  // next load the user asks for may try once again; null if the tab cannot
-  // keep the note, and so could not tell a second reload from the first.
-  function takeReloadNote() {
-    try {
-      var reloaded = sessionStorage.getItem(reloadKey) !== null;
-      sessionStorage.removeItem(reloadKey);
-      return reloaded;
-    } catch (error) {
-      return null;
-    }
+  // Whether this load is the one reload; the mark leaves the address, so
+  // that a reload the user asks for may try once again.
+  function takeReloadMark() {
+    var address = new URL(location.href);
+    if (!address.searchParams.has(reloadMark)) return false;
+    address.searchParams.delete(reloadMark);
+    history.replaceState(history.state, '', address.href);
+    return true;
   }
 
   function isolateByWorker() {
-    var reloaded = takeReloadNote();
     var workers = navigator.serviceWorker;
-    if (reloaded !== false || !workers || workers.controller) return fail(notIsolated);
+    if (takeReloadMark() || !workers || workers.controller) return fail(notIsolated);
     workers.register('service-worker.js')
         .then(function() { return workers.ready; })
         .then(function() {
-          sessionStorage.setItem(reloadKey, '1');
-          location.reload();
+          var address = new URL(location.href);
+          address.searchParams.set(reloadMark, '');
+          location.replace(address.href);
         })
         .catch(function() { fail(notIsolated); });
   }
@@ -128,7 +129,7 @@
   var cause = missing();
   if (cause === notIsolated) return isolateByWorker();
   if (cause) return fail(cause);
-  takeReloadNote();
+  takeReloadMark();
 
   window.Module = {
     print: function(text) { console.log(text); },

@@ -338,6 +338,7 @@ class Hosting(BrowserTest):
         self.assertEqual(session.loads(), 2, "not one reload")
         self.assertTrue(session.page.evaluate("crossOriginIsolated"))
         self.assertTrue(session.page.evaluate("!!navigator.serviceWorker.controller"), "the worker serves the page")
+        self.assertEqual(session.page.evaluate("location.href"), session.server.url, "the page's address changed")
         Field.send_the_brush_away(session)
         session.page.key("Enter", True)
         revealed_field(session, "under-worker")
@@ -345,43 +346,66 @@ class Hosting(BrowserTest):
         self.assertEqual(session.loads(), 2, "the page reloaded while it ran")
         self.end_with_escape(session)
 
-    def site_without_the_worker(self):
+        # A reload that passes the worker by (as Shift with reload does)
+        # brings the page without the headers again: it gets its one reload.
+        session.page.call("Page.reload", {"ignoreCache": True})
+        wait_until(lambda: session.loads() > 2, PATIENCE, "the reload that passes the worker by")
+        session.start()
+        self.assertEqual(session.loads(), 4, "not one reload after the one that passed the worker by")
+        self.end_with_escape(session)
+
+    def site_with_worker(self, worker):
+        """A copy of the site whose service worker is this text, or which has
+        none if it is None."""
         site = tempfile.mkdtemp(prefix="ombrelquazit-site-")
         self.addCleanup(shutil.rmtree, site)
         source = PageSession.default_site()
         for name in os.listdir(source):
             if name != "service-worker.js":
                 shutil.copy(os.path.join(source, name), site)
+        if worker is not None:
+            with open(os.path.join(site, "service-worker.js"), "w") as file:
+                file.write(worker)
         return site
 
     # Where the worker cannot help, the page says which headers it needs, in
-    # the one line, at once or after the one reload, and then stays put.
+    # the one line, at once or after the one reload, and then stays put; a
+    # reload the user asks for then gets at most its own one reload.
     def test_where_the_worker_cannot_help_one_line_and_no_second_reload(self):
+        bypass = [("Network.enable", {}), ("Network.setBypassServiceWorker", {"bypass": True})]
+        no_workers = [("Page.addScriptToEvaluateOnNewDocument", {"source": "delete Navigator.prototype.serviceWorker"})]
+        # A worker at the site's folder that serves the files as they come,
+        # as one an earlier site there left behind might.
+        plain_worker = "self.addEventListener('fetch', event => event.respondWith(fetch(event.request)));\n"
+        page_file = "file://" + os.path.join(PageSession.default_site(), "index.html")
         cases = (
-            # what, options, loads
-            ("the worker's file is missing", lambda: dict(site=self.site_without_the_worker()), 1),
-            ("service workers are not offered",
-             lambda: dict(before_load=[("Page.addScriptToEvaluateOnNewDocument",
-                                        {"source": "delete Navigator.prototype.serviceWorker"})]), 1),
-            ("the worker is registered but bypassed",
-             lambda: dict(before_load=[("Network.enable", {}), ("Network.setBypassServiceWorker", {"bypass": True})]),
-             2),
-            ("the page is a file", lambda: dict(address="file://" + os.path.join(PageSession.default_site(),
-                                                                                   "index.html")), 1),
+            # what, options, loads when failed, loads when failed after the user's reload
+            ("the worker's file is missing", lambda: dict(site=self.site_with_worker(None)), 1, 2),
+            ("service workers are not offered", lambda: dict(before_load=no_workers), 1, 2),
+            ("the worker's fetches are bypassed", lambda: dict(before_load=bypass), 2, 4),
+            ("a worker serves the page without the headers", lambda: dict(site=self.site_with_worker(plain_worker)),
+             2, 3),
+            ("the page is a file", lambda: dict(address=page_file), 1, 2),
         )
-        for what, options, loads in cases:
+        for what, options, loads, loads_after_reload in cases:
             with self.subTest(what):
                 session = self.open_page(isolated=False, under=SUB_PATH, **options())
-                started = time.monotonic()
-                self.assertOneLineFailure(session, *HEADERS)
-                self.assertLess(time.monotonic() - started, 5, "the page took long to fail")
-                # Nothing hangs and nothing reloads again: the page still
-                # answers, and stays failed.
-                time.sleep(1)
-                self.assertEqual(session.state(), "failed")
-                self.assertEqual(session.loads(), loads)
+                self.assertFailsAndStays(session, loads)
+                session.page.call("Page.reload")
+                wait_until(lambda: session.loads() > loads, PATIENCE, "the user's reload")
+                self.assertFailsAndStays(session, loads_after_reload)
                 session.close()
 
+    def assertFailsAndStays(self, session, loads):
+        """The one line soon, and after it no hang and no further reload:
+        the page still answers, and stays failed, after `loads` loads."""
+        started = time.monotonic()
+        self.assertOneLineFailure(session, *HEADERS)
+        self.assertLess(time.monotonic() - started, 5, "the page took long to fail")
+        time.sleep(1)
+        self.assertEqual(session.state(), "failed")
+        self.assertEqual(session.loads(), loads, "not the loads expected")
+        self.assertEqual(session.page.evaluate("location.search"), "", "the page's address changed")
 
 if __name__ == "__main__":
     unittest.main()
