@@ -82,7 +82,6 @@ class Page(BrowserTest):
             self.assertIn(name, keys, "the line below the canvas names the keys")
         self.end_with_escape(session)
 
-
     def test_the_canvas_is_named_as_a_picture_of_the_field(self):
         session = self.start_page()
         document = session.page.call("DOM.getDocument")["root"]["nodeId"]
@@ -406,6 +405,7 @@ class Hosting(BrowserTest):
         self.assertEqual(session.state(), "failed")
         self.assertEqual(session.loads(), loads, "not the loads expected")
         self.assertEqual(session.page.evaluate("location.search"), "", "the page's address changed")
+
 
 if __name__ == "__main__":
     unittest.main()
