@@ -128,8 +128,8 @@ class Window(BrowserTest):
                 corner = session.page.evaluate(
                     "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
                     " return [r.right, r.bottom]; })()")
-                self.assertLessEqual(corner[0], shown["width"], "the canvas's right edge cannot be scrolled into view")
-                self.assertLessEqual(corner[1], shown["height"], "the canvas's bottom edge cannot be scrolled into view")
+                self.assertLessEqual(corner[0], shown["width"], "the right edge cannot be scrolled into view")
+                self.assertLessEqual(corner[1], shown["height"], "the bottom edge cannot be scrolled into view")
                 session.page.key("Enter", True)
                 revealed_field(session, "%dx%d" % (width, height))
                 session.page.key("Enter", False)
