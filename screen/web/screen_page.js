@@ -51,6 +51,9 @@ mergeInto(LibraryManager.library, {
       stackRestore(stack);
     }
     window.addEventListener('keydown', function(event) {
+      // A key an input method is composing with is the input method's, not
+      // a press: its default action stays too.
+      if (event.isComposing || event.keyCode === 229) return;
       withCode(event, function(code) { _notePageKeyDown(code, event.repeat ? 1 : 0); });
     }, options);
     window.addEventListener('keyup', function(event) {

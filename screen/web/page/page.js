@@ -1,7 +1,8 @@
 // The page around the program: it checks that this browser can run it
-// before loading it, keeps the program's state in the page's data-state
-// (starting, running, ended or failed) and says in one line why it could
-// not start, or that it has ended.
+// before loading it (on a host without the isolation headers, through the
+// site's service worker), keeps the program's state in the page's
+// data-state (starting, running, ended or failed) and says in one line why
+// it could not start, or that it has ended.
 'use strict';
 
 (function() {
@@ -63,14 +64,15 @@
     }
   }
 
+  var notIsolated = 'the page is not cross-origin isolated, so it cannot share memory between threads: ' +
+                    'serve it with the headers Cross-Origin-Opener-Policy: same-origin and ' +
+                    'Cross-Origin-Embedder-Policy: require-corp';
+
   // Why this browser, or the way the page was served, cannot run the
   // program; '' if it can.
   function missing() {
     if (typeof WebAssembly !== 'object') return 'this browser does not run WebAssembly';
-    if (!window.crossOriginIsolated)
-      return 'the page is not cross-origin isolated, so it cannot share memory between threads: ' +
-             'serve it with the headers Cross-Origin-Opener-Policy: same-origin and ' +
-             'Cross-Origin-Embedder-Policy: require-corp';
+    if (!window.crossOriginIsolated) return notIsolated;
     if (typeof SharedArrayBuffer !== 'function' || typeof Atomics !== 'object' || typeof Worker !== 'function' ||
         !sharedMemoryWorks())
       return 'this browser cannot run WebAssembly threads (no shared memory or workers)';
@@ -85,8 +87,49 @@
   // as a crash would.
   window.addEventListener('error', function(event) { stop(event.message); });
 
+  // A host that cannot send the two headers: the site's service worker
+  // (service-worker.js) serves every file with them added. The first page
+  // to register it came without them, so it loads itself once more, under
+  // the worker, with a mark in its address. A page still not isolated with
+  // the mark, or under the worker, or where no worker can run (file://,
+  // workers off or refused), shows the line that names the headers and
+  // loads nothing more. The mark is kept in the address rather than in
+  // sessionStorage: an isolated page runs in a new browsing context, and
+  // what it removes there a later page without isolation (after a reload
+  // that passes the worker by) would still find.
+  var reloadMark = 'isolating';
+
+  // Whether this load is the one reload; the mark leaves the address, so
+  // that a reload the user asks for may try once again.
+  function takeReloadMark() {
+    var address = new URL(location.href);
+    if (!address.searchParams.has(reloadMark)) return false;
+    address.searchParams.delete(reloadMark);
+    history.replaceState(history.state, '', address.href);
+    return true;
+  }
+
+  function isolateByWorker() {
+    var workers = navigator.serviceWorker;
+    if (takeReloadMark() || !workers || workers.controller) return fail(notIsolated);
+    workers.register('service-worker.js')
+        .then(function() { return workers.ready; })
+        .then(function() {
+          var address = new URL(location.href);
+          address.searchParams.set(reloadMark, '');
+          location.replace(address.href);
+        })
+        .catch(function() { fail(notIsolated); });
+  }
+
+  setTimeout(function() {
+    fail('the program did not start within ' + startSeconds + ' seconds');
+  }, startSeconds * 1000);
+
   var cause = missing();
+  if (cause === notIsolated) return isolateByWorker();
   if (cause) return fail(cause);
+  takeReloadMark();
 
   window.Module = {
     print: function(text) { console.log(text); },
@@ -107,10 +150,6 @@
     },
     pageFailed: fail,
   };
-
-  setTimeout(function() {
-    fail('the program did not start within ' + startSeconds + ' seconds');
-  }, startSeconds * 1000);
 
   var program = document.createElement('script');
   program.src = 'ombrelquazit.js';

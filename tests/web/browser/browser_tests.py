@@ -1,30 +1,49 @@
 #!/usr/bin/env python3
 """The site in headless Chromium, as a user meets it: the page, its canvas's
 pixels against the painter's own colour field, the keys and the focus, the
-end by Esc, the failure without cross-origin isolation, a quiet console.
+end by Esc, a host without the isolation headers and the service worker
+that adds them, small windows, scripts off, a quiet console.
 
 Each test serves the site, starts its own browser and opens the page.
 Run one with: browser_tests.py Page.test_title (CTest runs each alone).
 """
 
+import os
+import shutil
+import tempfile
 import time
 import unittest
 
 from field_pictures import (CANVAS_PIXELS, STAMP_PIXELS, info, lit_pixels_are_field, picture_with_at_most_lit,
                             revealed_field, whole_field_offsets)
-from page_session import CANNOT_OPEN, CAPTION, ENDED_STATUS, PATIENCE, PageSession, wait_until
+from page_session import CANNOT_OPEN, CAPTION, ENDED_STATUS, KEYS, PATIENCE, PageSession, wait_until
+
+# The folder a static host gives the site, for the tests that depend on it.
+SUB_PATH = "ombrelquazit"
+HEADERS = ("Cross-Origin-Opener-Policy: same-origin", "Cross-Origin-Embedder-Policy: require-corp")
 
 
 class BrowserTest(unittest.TestCase):
-    def open_page(self, isolated=True):
-        session = PageSession(self.id().split(".", 1)[1], isolated=isolated)
+    def open_page(self, **options):
+        session = PageSession(self.id().split(".", 1)[1], **options)
         self.addCleanup(session.close)
         return session
 
-    def start_page(self):
-        session = self.open_page()
+    def start_page(self, **options):
+        session = self.open_page(**options)
         session.start()
         return session
+
+    def assertOneLineFailure(self, session, *words):
+        """The page failed, showing only one line that starts as every
+        failure does and holds these words."""
+        session.wait_for_state("failed")
+        status = session.status_text()
+        self.assertTrue(status.startswith(CANNOT_OPEN), status)
+        self.assertNotIn("\n", status.strip(), "the message is one line")
+        for word in words:
+            self.assertIn(word, status)
+        self.assertEqual(session.visible_text(), status, "the page shows more than the one line")
 
     def end_with_escape(self, session):
         """Esc ends the program with status 0 and a quiet console."""
@@ -62,6 +81,60 @@ class Page(BrowserTest):
         for name in ("Space", "Enter", "Esc"):
             self.assertIn(name, keys, "the line below the canvas names the keys")
         self.end_with_escape(session)
+
+    def test_the_canvas_is_named_as_a_picture_of_the_field(self):
+        session = self.start_page()
+        document = session.page.call("DOM.getDocument")["root"]["nodeId"]
+        canvas = session.page.call("DOM.querySelector", {"nodeId": document, "selector": "canvas"})["nodeId"]
+        node = session.page.call("Accessibility.getPartialAXTree", {"nodeId": canvas, "fetchRelatives": False})
+        node = node["nodes"][0]
+        self.assertEqual(node["role"]["value"], "image", "the canvas is announced as a picture")
+        name = node.get("name", {}).get("value", "")
+        for words in ("brush", "colour field"):
+            self.assertIn(words, name, "the canvas's accessible name says what it shows")
+        self.end_with_escape(session)
+
+    def test_without_javascript_one_line_says_the_page_needs_it(self):
+        session = self.open_page(scripts=False)
+        text = session.visible_text()
+        self.assertTrue(text.startswith(CANNOT_OPEN), "not the one line of a page that cannot start: %r" % text)
+        self.assertIn("JavaScript", text)
+        self.assertNotIn("\n", text, "the page shows more than one line")
+        box = session.canvas_box()
+        self.assertEqual((box["width"], box["height"]), (0, 0), "a canvas no program will draw on is shown")
+
+
+class Window(BrowserTest):
+    # A window smaller than the canvas scrolls to every part of it, whose
+    # pixels are still exactly the field; one that is larger centres it.
+    def test_a_window_smaller_than_the_canvas_scrolls_to_all_of_it(self):
+        for width, height in ((500, 400), (500, 768), (1024, 400)):
+            with self.subTest(viewport=(width, height)):
+                session = self.start_page(viewport=(width, height))
+                box = session.canvas_box()
+                extent = session.page.evaluate(
+                    "({width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight})")
+                self.assertGreaterEqual(box["x"], 0, "the canvas's left edge is beyond the page's left")
+                self.assertGreaterEqual(box["y"], 0, "the canvas's top edge is beyond the page's top")
+                self.assertGreaterEqual(extent["width"], box["x"] + 640, "scrolling stops short of the right edge")
+                self.assertGreaterEqual(extent["height"], box["y"] + 480, "scrolling stops short of the bottom edge")
+                shown = session.page.evaluate(  # the window less any scroll bars
+                    "({width: document.documentElement.clientWidth, height: document.documentElement.clientHeight})")
+                if shown["width"] > 640:
+                    self.assertEqual(box["x"], (shown["width"] - 640) / 2, "a canvas that fits across is centred")
+                # Scrolled as far as it takes to bring the far corner into view.
+                far = (box["x"] + 640 - shown["width"], box["y"] + 480 - shown["height"])
+                session.page.evaluate("scrollTo(%g, %g)" % far)
+                corner = session.page.evaluate(
+                    "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                    " return [r.right, r.bottom]; })()")
+                self.assertLessEqual(corner[0], shown["width"], "the right edge cannot be scrolled into view")
+                self.assertLessEqual(corner[1], shown["height"], "the bottom edge cannot be scrolled into view")
+                session.page.key("Enter", True)
+                revealed_field(session, "%dx%d" % (width, height))
+                session.page.key("Enter", False)
+                self.end_with_escape(session)
+                session.close()
 
 
 class Field(BrowserTest):
@@ -118,6 +191,39 @@ class Field(BrowserTest):
                 self.assertEqual(after, offsets, "the field did not stay after %s went up: %s" % (key, why))
                 self.end_with_escape(session)
                 session.close()
+
+    # A key down that belongs to an input method's composition: one Chromium
+    # marks with key code 229, and one marked isComposing (sent by script,
+    # as the DevTools protocol cannot set it).
+    COMPOSING = (
+        ("keyCode 229", lambda session, down: session.page.call(
+            "Input.dispatchKeyEvent", dict(KEYS["Enter"], type="keyDown" if down else "keyUp",
+                                           windowsVirtualKeyCode=229))),
+        ("isComposing", lambda session, down: session.page.evaluate(
+            "window.dispatchEvent(new KeyboardEvent(%r, {code: 'Enter', key: 'Enter', isComposing: true}))"
+            % ("keydown" if down else "keyup"))),
+    )
+
+    def test_an_enter_an_input_method_is_composing_paints_nothing(self):
+        session = self.start_page()
+        for name, press in self.COMPOSING:
+            with self.subTest(composing=name):
+                self.send_the_brush_away(session)
+                press(session, True)
+                try:
+                    deadline = time.monotonic() + 0.5
+                    while time.monotonic() < deadline:
+                        picture = info(session.screenshot("composing"))
+                        self.assertLessEqual(picture.lit, CANVAS_PIXELS // 100,
+                                             "a composing Enter painted the field (%s)" % picture.path)
+                finally:
+                    press(session, False)
+        # The same page paints at a plain Enter, so the pictures above could
+        # have shown a paint.
+        session.page.key("Enter", True)
+        revealed_field(session, "plain-enter")
+        session.page.key("Enter", False)
+        self.end_with_escape(session)
 
     def test_space_clears_while_held_and_brings_new_colours(self):
         session = self.start_page()
@@ -205,20 +311,7 @@ class Ending(BrowserTest):
         self.assertEqual(session.status_text(), ENDED_STATUS)
         self.assertEqual(session.page.evaluate("document.querySelectorAll('canvas').length"), 0,
                          "the canvas is still on the page")
-
-    def test_without_isolation_one_line_says_which_headers(self):
-        session = self.open_page(isolated=False)
-        started = time.monotonic()
-        session.wait_for_state("failed", timeout=5)
-        self.assertLess(time.monotonic() - started, 5)
-        status = session.status_text()
-        self.assertTrue(status.startswith(CANNOT_OPEN), status)
-        self.assertNotIn("\n", status.strip(), "the message is one line")
-        for header in ("Cross-Origin-Opener-Policy: same-origin", "Cross-Origin-Embedder-Policy: require-corp"):
-            self.assertIn(header, status)
-        # Nothing hangs: the page still answers, and stays failed.
-        time.sleep(0.5)
-        self.assertEqual(session.state(), "failed")
+        self.assertEqual(session.visible_text(), ENDED_STATUS, "the keys are still named after the end")
 
     def test_a_normal_run_keeps_the_console_quiet(self):
         session = self.start_page()
@@ -232,6 +325,86 @@ class Ending(BrowserTest):
         session.page.key("Escape", False)
         time.sleep(0.3)  # what the runtime prints as it exits
         self.assertEqual(session.console_entries(), [])
+
+
+class Hosting(BrowserTest):
+    # A static host in a folder of its own that sends neither header: the
+    # site's service worker adds them, after the one reload that puts the
+    # page under the worker.
+    def test_without_the_headers_the_worker_isolates_the_page_after_one_reload(self):
+        session = self.open_page(isolated=False, under=SUB_PATH)
+        session.start()
+        self.assertEqual(session.loads(), 2, "not one reload")
+        self.assertTrue(session.page.evaluate("crossOriginIsolated"))
+        self.assertTrue(session.page.evaluate("!!navigator.serviceWorker.controller"), "the worker serves the page")
+        self.assertEqual(session.page.evaluate("location.href"), session.server.url, "the page's address changed")
+        Field.send_the_brush_away(session)
+        session.page.key("Enter", True)
+        revealed_field(session, "under-worker")
+        session.page.key("Enter", False)
+        self.assertEqual(session.loads(), 2, "the page reloaded while it ran")
+        self.end_with_escape(session)
+
+        # A reload that passes the worker by (as Shift with reload does)
+        # brings the page without the headers again: it gets its one reload.
+        session.page.call("Page.reload", {"ignoreCache": True})
+        wait_until(lambda: session.loads() > 2, PATIENCE, "the reload that passes the worker by")
+        session.start()
+        self.assertEqual(session.loads(), 4, "not one reload after the one that passed the worker by")
+        self.end_with_escape(session)
+
+    def site_with_worker(self, worker):
+        """A copy of the site whose service worker is this text, or which has
+        none if it is None."""
+        site = tempfile.mkdtemp(prefix="ombrelquazit-site-")
+        self.addCleanup(shutil.rmtree, site)
+        source = PageSession.default_site()
+        for name in os.listdir(source):
+            if name != "service-worker.js":
+                shutil.copy(os.path.join(source, name), site)
+        if worker is not None:
+            with open(os.path.join(site, "service-worker.js"), "w") as file:
+                file.write(worker)
+        return site
+
+    # Where the worker cannot help, the page says which headers it needs, in
+    # the one line, at once or after the one reload, and then stays put; a
+    # reload the user asks for then gets at most its own one reload.
+    def test_where_the_worker_cannot_help_one_line_and_no_second_reload(self):
+        bypass = [("Network.enable", {}), ("Network.setBypassServiceWorker", {"bypass": True})]
+        no_workers = [("Page.addScriptToEvaluateOnNewDocument", {"source": "delete Navigator.prototype.serviceWorker"})]
+        # A worker at the site's folder that serves the files as they come,
+        # as one an earlier site there left behind might.
+        plain_worker = "self.addEventListener('fetch', event => event.respondWith(fetch(event.request)));\n"
+        page_file = "file://" + os.path.join(PageSession.default_site(), "index.html")
+        cases = (
+            # what, options, loads when failed, loads when failed after the user's reload
+            ("the worker's file is missing", lambda: dict(site=self.site_with_worker(None)), 1, 2),
+            ("service workers are not offered", lambda: dict(before_load=no_workers), 1, 2),
+            ("the worker's fetches are bypassed", lambda: dict(before_load=bypass), 2, 4),
+            ("a worker serves the page without the headers", lambda: dict(site=self.site_with_worker(plain_worker)),
+             2, 3),
+            ("the page is a file", lambda: dict(address=page_file), 1, 2),
+        )
+        for what, options, loads, loads_after_reload in cases:
+            with self.subTest(what):
+                session = self.open_page(isolated=False, under=SUB_PATH, **options())
+                self.assertFailsAndStays(session, loads)
+                session.page.call("Page.reload")
+                wait_until(lambda: session.loads() > loads, PATIENCE, "the user's reload")
+                self.assertFailsAndStays(session, loads_after_reload)
+                session.close()
+
+    def assertFailsAndStays(self, session, loads):
+        """The one line soon, and after it no hang and no further reload:
+        the page still answers, and stays failed, after `loads` loads."""
+        started = time.monotonic()
+        self.assertOneLineFailure(session, *HEADERS)
+        self.assertLess(time.monotonic() - started, 5, "the page took long to fail")
+        time.sleep(1)
+        self.assertEqual(session.state(), "failed")
+        self.assertEqual(session.loads(), loads, "not the loads expected")
+        self.assertEqual(session.page.evaluate("location.search"), "", "the page's address changed")
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 import time
 
-from devtools import Browser, DevToolsTimeout
+from devtools import Browser, DevToolsError, DevToolsTimeout
 
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 SERVE_WEB = os.path.join(REPOSITORY, "scripts", "serve-web")
@@ -59,8 +59,8 @@ def wait_until(condition, timeout, what, interval=0.02):
 class Server:
     """scripts/serve-web on a free port."""
 
-    def __init__(self, site, isolated=True, log_path=os.devnull):
-        command = [SERVE_WEB, "--port", "0", site]
+    def __init__(self, site, isolated=True, under="", log_path=os.devnull):
+        command = [SERVE_WEB, "--port", "0", "--under", under, site]
         if not isolated:
             command.insert(1, "--without-isolation")
         self._log = open(log_path, "wb")
@@ -113,18 +113,26 @@ class Tab:
 
 class PageSession:
     """A server, a browser and the site open in its first tab. A context
-    manager: closes everything on exit."""
+    manager: closes everything on exit.
 
-    def __init__(self, name, site=None, isolated=True):
+    isolated: served with the cross-origin isolation headers; under: the
+    folder the server puts the site in; address: what the tab opens, if not
+    the server's address (a file:// one); viewport: the window's size in CSS
+    pixels; scripts: JavaScript on; before_load: DevTools calls made on the
+    tab before it opens the page."""
+
+    def __init__(self, name, site=None, isolated=True, under="", address=None, viewport=(1024, 768), scripts=True,
+                 before_load=()):
         self.name = name
         self._closed = False
         self.artefacts = artefact_dir()
         for old in os.listdir(self.artefacts):
             if old.startswith(name + "."):
                 os.remove(os.path.join(self.artefacts, old))
-        site = site or os.environ.get("OMBRELQUAZIT_SITE") or os.path.join(REPOSITORY, "build", "web", "site")
+        site = site or self.default_site()
         self._scratch = tempfile.TemporaryDirectory(prefix="ombrelquazit-browser-")
-        self.server = Server(site, isolated, os.path.join(self.artefacts, name + ".server.log"))
+        self.site = site
+        self.server = Server(site, isolated, under, os.path.join(self.artefacts, name + ".server.log"))
         try:
             self.browser = Browser(os.path.join(self._scratch.name, "profile"),
                                    os.path.join(self.artefacts, name + ".chromium.log"))
@@ -133,8 +141,12 @@ class PageSession:
             for domain in ("Page", "Runtime", "Log"):
                 self.page.call(domain + ".enable")
             self.page.call("Emulation.setDeviceMetricsOverride",
-                           {"width": 1024, "height": 768, "deviceScaleFactor": 1, "mobile": False})
-            self.page.call("Page.navigate", {"url": self.server.url})
+                           {"width": viewport[0], "height": viewport[1], "deviceScaleFactor": 1, "mobile": False})
+            if not scripts:
+                self.page.call("Emulation.setScriptExecutionDisabled", {"value": True})
+            for method, params in before_load:
+                self.page.call(method, params)
+            self.page.call("Page.navigate", {"url": address or self.server.url})
             # Until the page has loaded, questions may reach about:blank's
             # context as it is torn down.
             self.browser.wait_for_event(
@@ -143,6 +155,10 @@ class PageSession:
         except BaseException:
             self.close()
             raise
+
+    @staticmethod
+    def default_site():
+        return os.environ.get("OMBRELQUAZIT_SITE") or os.path.join(REPOSITORY, "build", "web", "site")
 
     def _page_target(self):
         targets = self.browser.call("Target.getTargets")["targetInfos"]
@@ -166,7 +182,20 @@ class PageSession:
 
     # The page's own record of the program.
     def state(self):
-        return self.page.evaluate("document.documentElement.dataset.state")
+        """The page's state; None while a reload has the page between documents."""
+        try:
+            return self.page.evaluate("document.documentElement.dataset.state")
+        except (DevToolsError, AssertionError):
+            return None
+
+    def loads(self):
+        """How many times the tab has navigated to a page: 1, and 1 more for each reload."""
+        return len([e for e in self.browser.events_of(self.page.session, {"Page.frameNavigated"})
+                    if "parentId" not in e["params"]["frame"]])
+
+    def visible_text(self):
+        """The page's text as shown: hidden parts left out."""
+        return self.page.evaluate("document.body.innerText").strip()
 
     def wait_for_state(self, wanted, timeout=PATIENCE):
         last = []
@@ -209,6 +238,7 @@ class PageSession:
 
     # Pixels.
     def canvas_box(self):
+        """The canvas's place on the page (not in the window), or None."""
         return self.page.evaluate(
             "(() => { const c = document.getElementById('canvas'); if (!c) return null;"
             " const r = c.getBoundingClientRect();"
@@ -216,12 +246,16 @@ class PageSession:
 
     def screenshot(self, label):
         """The canvas as shown, one screen pixel per canvas pixel, as a PNG
-        file in the artefacts folder; returns its path."""
+        file in the artefacts folder; returns its path. A canvas larger than
+        the window is taken whole, parts out of view too."""
         box = self.canvas_box()
         if box is None:
             raise AssertionError("no canvas on the page to take a picture of")
         clip = dict(box, scale=1)
-        data = self.page.call("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
+        shown = self.page.evaluate("({width: innerWidth, height: innerHeight})")
+        whole = box["width"] <= shown["width"] and box["height"] <= shown["height"]
+        data = self.page.call("Page.captureScreenshot",
+                              {"format": "png", "clip": clip, "captureBeyondViewport": not whole})["data"]
         path = os.path.join(self.artefacts, "%s.%s.png" % (self.name, label))
         with open(path, "wb") as file:
             file.write(base64.b64decode(data))
