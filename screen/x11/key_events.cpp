@@ -1,23 +1,32 @@
 #include "key_events.h"
 
+#include "captured_stderr.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <cstdio>
 
 namespace {
 
 constexpr long followedEvents =
     KeyPressMask | KeyReleaseMask | FocusChangeMask | KeymapStateMask | EnterWindowMask | LeaveWindowMask;
 
-void noteKey(KeyEvents& events, const XKeyEvent& key, bool pressed) {
+// A new keymap (xkbcomp, setxkbmap, a layout that loads its own keycodes)
+// comes as a new keyboard; a change of the names alone as a names event.
+constexpr unsigned keyboardChanges = XkbNewKeyboardNotifyMask | XkbNamesNotifyMask;
+
+// repeat: the press is the second half of an autorepeat's release and press.
+void noteKey(KeyEvents& events, const XKeyEvent& key, bool pressed, bool repeat) {
     const std::size_t keycode = key.keycode & 0xFFU;
-    const bool downBefore = events.downBefore[keycode];
+    const bool repeated = repeat || events.downBefore[keycode];
+    events.down[keycode] = pressed;
     if (!pressed) events.downBefore[keycode] = false;
     const int code = events.keys.setOneCode[keycode];
     if (code == 0) return;
     if (pressed)
-        notePress(events.presses, code, downBefore);
+        notePress(events.presses, code, repeated);
     else
         noteRelease(events.presses, code);
 }
@@ -25,8 +34,31 @@ void noteKey(KeyEvents& events, const XKeyEvent& key, bool pressed) {
 // The server follows each FocusIn and each crossing into the window with
 // the keys that are down at that moment, before any later key event.
 void noteKeysDown(KeyEvents& events, const XKeymapEvent& keymap) {
-    for (std::size_t keycode = 8; keycode < events.downBefore.size(); ++keycode)
+    for (std::size_t keycode = 8; keycode < events.downBefore.size(); ++keycode) {
         events.downBefore[keycode] = (keymap.key_vector[keycode / 8] >> (keycode % 8) & 1) != 0;
+        events.down[keycode] = events.downBefore[keycode];
+    }
+}
+
+// Whether the event says the keys may have new names. Without the keyboard
+// extension the server tells of a new keymap with a core MappingNotify;
+// with it, that event only repeats what the extension's own events said.
+bool namesMayHaveChanged(const KeyEvents& events, const XEvent& event) {
+    if (event.type == MappingNotify) return events.keyboardEventBase < 0 && event.xmapping.request == MappingKeyboard;
+    if (event.type != events.keyboardEventBase) return false;
+    XkbEvent keyboard{};
+    keyboard.core = event;
+    return keyboard.any.xkb_type == XkbNewKeyboardNotify ||
+           (keyboard.any.xkb_type == XkbNamesNotify && (keyboard.names.changed & XkbKeyNamesMask) != 0);
+}
+
+// Under new names a key's release may let go of another code than its
+// press took, so every key is forgotten, as when the window becomes active,
+// and a key down now counts once it is pressed again.
+void readKeyNamesAgain(KeyEvents& events) {
+    events.keys = readPhysicalKeys(events.display);
+    events.downBefore = events.down;
+    noteActivationChange(events.presses);
 }
 
 // Virtual focus events tell of a change inside a window's inferiors; ours
@@ -64,9 +96,13 @@ void noteCrossing(KeyEvents& events, const XCrossingEvent& crossing) {
     events.pointerFocus = crossing.type == EnterNotify && crossing.focus != 0;
 }
 
-void noteEvent(KeyEvents& events, const XEvent& event) {
+void noteEvent(KeyEvents& events, const XEvent& event, bool repeat) {
     // Sent by another client, not by the keyboard or the server's focus.
     if (event.xany.send_event != 0) return;
+    if (namesMayHaveChanged(events, event)) {
+        readKeyNamesAgain(events);
+        return;
+    }
     const bool wasActive = receivesKeys(events);
     switch (event.type) {
     case KeyPress:
@@ -78,7 +114,7 @@ void noteEvent(KeyEvents& events, const XEvent& event) {
             if (!events.focused) events.pointerFocus = true;
             noteActivationChange(events.presses);
         }
-        noteKey(events, event.xkey, event.type == KeyPress);
+        noteKey(events, event.xkey, event.type == KeyPress, repeat);
         return;
     case KeymapNotify:
         noteKeysDown(events, event.xkeymap);
@@ -114,33 +150,68 @@ bool focusStaysWithTheWindow(Display* display, const XEvent& event) {
            !aboutInferiors(next.xfocus);
 }
 
+// Without detectable autorepeat a held key repeats as a release and a
+// press with the same time, sent together: such a release, with the press
+// right after it, is one repeat, and the key stays as it was. A key held
+// since before the window became active then never counts, and one
+// pressed on the window is never seen let go.
+bool startsRepeat(const KeyEvents& events, const XEvent& event) {
+    if (!events.repeatsInPairs || event.type != KeyRelease || XEventsQueued(events.display, QueuedAfterReading) == 0)
+        return false;
+    XEvent next;
+    XPeekEvent(events.display, &next);
+    return next.type == KeyPress && next.xkey.keycode == event.xkey.keycode && next.xkey.time == event.xkey.time &&
+           next.xkey.send_event == event.xkey.send_event;
+}
+
+void followKeyboardChanges(KeyEvents& events) {
+    int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(events.display, &opcode, &events.keyboardEventBase, &errorBase, &major, &minor) == 0) {
+        events.keyboardEventBase = -1;
+        return;
+    }
+    XkbSelectEvents(events.display, XkbUseCoreKbd, keyboardChanges, keyboardChanges);
+}
+
 } // namespace
 
-bool followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned long window) {
+std::string followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned long window) {
+    // Xlib prints a refusing server's reason itself; it goes in our line.
+    CapturedStderr captured = captureStderr();
     events.display = XOpenDisplay(XDisplayString(sdlDisplay));
-    if (events.display == nullptr) return false;
-    events.keys = readPhysicalKeys(events.display);
+    const std::string printed = releaseStderr(captured);
+    if (events.display == nullptr)
+        return "cannot open a second connection to the display for the keyboard" + asParenthesis(printed);
+    std::fputs(printed.c_str(), stderr);
     // A held key then repeats as presses alone. Without it, a second client
     // that selects a window's keys gets a release before every press, each
-    // first press included, so that a repeat and a new press look the same.
-    // A client the server does not trust has no keyboard extension and
-    // keeps the pairs, which then count as new presses.
+    // first press included. A client the server does not trust has no
+    // keyboard extension and keeps the pairs: see startsRepeat.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(events.display, True, &supported);
+    events.repeatsInPairs = supported == False;
+    // Before the names are read, so that no change after them is missed.
+    followKeyboardChanges(events);
+    events.keys = readPhysicalKeys(events.display);
     // Acknowledged before SDL's connection asks for the window to be
     // mapped: the server may serve two connections' requests in any order,
     // and the crossing event of a window mapped under the pointer would
     // otherwise be lost.
     XSelectInput(events.display, window, followedEvents);
     XSync(events.display, False);
-    return true;
+    return {};
 }
 
 void readKeyEvents(KeyEvents& events) {
     while (XPending(events.display) > 0) {
         XEvent event;
         XNextEvent(events.display, &event);
-        if (!focusStaysWithTheWindow(events.display, event)) noteEvent(events, event);
+        if (startsRepeat(events, event)) {
+            XNextEvent(events.display, &event);
+            noteEvent(events, event, true);
+        } else if (!focusStaysWithTheWindow(events.display, event)) {
+            noteEvent(events, event, false);
+        }
     }
 }
 

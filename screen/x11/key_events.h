@@ -12,6 +12,7 @@
 #include "physical_keys.h"
 
 #include <array>
+#include <string>
 
 struct _XDisplay;
 
@@ -19,17 +20,25 @@ struct KeyEvents {
     _XDisplay* display = nullptr; // ours, not SDL's
     PhysicalKeys keys;
     KeyPresses presses;
-    // Keycodes the server reported down when the window became active,
-    // and not released since: their presses are autorepeats.
+    // Keycodes down, as this connection last heard.
+    std::array<bool, 256> down{};
+    // Keycodes down since before the keys were last forgotten (the window
+    // becoming active, the key names read again), and not released since:
+    // their presses are autorepeats.
     std::array<bool, 256> downBefore{};
     bool focused = false;      // the input focus is the window
     bool pointerFocus = false; // the pointer is in the window and the focus follows it
     bool grabbed = false;      // another client holds the keyboard
+    // Without detectable autorepeat a held key repeats as a release and a
+    // press at the same time.
+    bool repeatsInPairs = false;
+    int keyboardEventBase = -1; // the keyboard extension's first event, -1 without it
 };
 
 // Opens the connection to the display of sdlDisplay and selects window's
-// key, focus and crossing events on it. False if it cannot connect.
-bool followKeyEvents(KeyEvents& events, _XDisplay* sdlDisplay, unsigned long window);
+// key, focus and crossing events on it, and the keyboard's changes. Empty
+// on success; otherwise why it cannot connect, with the server's reason.
+std::string followKeyEvents(KeyEvents& events, _XDisplay* sdlDisplay, unsigned long window);
 
 // Reads every event that has arrived into the key presses.
 void readKeyEvents(KeyEvents& events);
