@@ -5,6 +5,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 
@@ -17,18 +18,69 @@ constexpr long followedEvents =
 // comes as a new keyboard; a change of the names alone as a names event.
 constexpr unsigned keyboardChanges = XkbNewKeyboardNotifyMask | XkbNamesNotifyMask;
 
-// repeat: the press is the second half of an autorepeat's release and press.
-void noteKey(KeyEvents& events, const XKeyEvent& key, bool pressed, bool repeat) {
+using Clock = std::chrono::steady_clock;
+
+// How long a key's first press-and-release pair waits for a second one,
+// which a key held since before comes with after the repeat interval
+// (40 ms by default).
+constexpr auto pairedPressWait = std::chrono::milliseconds(100);
+
+bool pending(const KeyEvents& events, std::size_t keycode) {
+    return events.pendingSince[keycode] != Clock::time_point{};
+}
+
+void countPress(KeyEvents& events, std::size_t keycode) {
+    if (const int code = events.keys.setOneCode[keycode]; code != 0) notePress(events.presses, code, false);
+}
+
+void countRelease(KeyEvents& events, std::size_t keycode) {
+    if (const int code = events.keys.setOneCode[keycode]; code != 0) noteRelease(events.presses, code);
+}
+
+// A press that came as a release and a press at the same time. A key that
+// is down repeats and stays as it was; one let go since the keys were last
+// forgotten is pressed anew. Of any other key, a first pair is a press
+// only if no second pair follows it within the wait.
+void notePair(KeyEvents& events, std::size_t keycode) {
+    const bool wasDown = events.down[keycode];
+    events.down[keycode] = true;
+    if (pending(events, keycode)) {
+        events.pendingSince[keycode] = {};
+        events.downBefore[keycode] = true;
+    } else if (!wasDown && events.letGo[keycode]) {
+        countPress(events, keycode);
+    } else if (!wasDown) {
+        events.pendingSince[keycode] = Clock::now();
+    }
+}
+
+void noteKey(KeyEvents& events, const XKeyEvent& key, bool pressed) {
     const std::size_t keycode = key.keycode & 0xFFU;
-    const bool repeated = repeat || events.downBefore[keycode];
+    const bool repeated = events.downBefore[keycode];
     events.down[keycode] = pressed;
-    if (!pressed) events.downBefore[keycode] = false;
-    const int code = events.keys.setOneCode[keycode];
-    if (code == 0) return;
-    if (pressed)
-        notePress(events.presses, code, repeated);
-    else
-        noteRelease(events.presses, code);
+    if (pressed) {
+        if (!repeated) countPress(events, keycode);
+        return;
+    }
+    events.downBefore[keycode] = false;
+    events.letGo[keycode] = true;
+    if (pending(events, keycode)) {
+        // Let go within the wait: a tap, which reads held for one sample.
+        events.pendingSince[keycode] = {};
+        countPress(events, keycode);
+        events.tapped[keycode] = true;
+        return;
+    }
+    countRelease(events, keycode);
+}
+
+// Every key is forgotten when the window becomes active or inactive and
+// when the key names are read again.
+void forgetKeys(KeyEvents& events) {
+    noteActivationChange(events.presses);
+    events.letGo.fill(false);
+    events.pendingSince.fill({});
+    events.tapped.fill(false);
 }
 
 // The server follows each FocusIn and each crossing into the window with
@@ -58,7 +110,7 @@ bool namesMayHaveChanged(const KeyEvents& events, const XEvent& event) {
 void readKeyNamesAgain(KeyEvents& events) {
     events.keys = readPhysicalKeys(events.display);
     events.downBefore = events.down;
-    noteActivationChange(events.presses);
+    forgetKeys(events);
 }
 
 // Virtual focus events tell of a change inside a window's inferiors; ours
@@ -96,7 +148,7 @@ void noteCrossing(KeyEvents& events, const XCrossingEvent& crossing) {
     events.pointerFocus = crossing.type == EnterNotify && crossing.focus != 0;
 }
 
-void noteEvent(KeyEvents& events, const XEvent& event, bool repeat) {
+void noteEvent(KeyEvents& events, const XEvent& event, bool paired) {
     // Sent by another client, not by the keyboard or the server's focus.
     if (event.xany.send_event != 0) return;
     if (namesMayHaveChanged(events, event)) {
@@ -112,9 +164,12 @@ void noteEvent(KeyEvents& events, const XEvent& event, bool repeat) {
         if (!wasActive) {
             events.grabbed = false;
             if (!events.focused) events.pointerFocus = true;
-            noteActivationChange(events.presses);
+            forgetKeys(events);
         }
-        noteKey(events, event.xkey, event.type == KeyPress, repeat);
+        if (paired)
+            notePair(events, event.xkey.keycode & 0xFFU);
+        else
+            noteKey(events, event.xkey, event.type == KeyPress);
         return;
     case KeymapNotify:
         noteKeysDown(events, event.xkeymap);
@@ -132,7 +187,7 @@ void noteEvent(KeyEvents& events, const XEvent& event, bool repeat) {
     default:
         break;
     }
-    if (receivesKeys(events) != wasActive) noteActivationChange(events.presses);
+    if (receivesKeys(events) != wasActive) forgetKeys(events);
 }
 
 // The focus moving from PointerRoot to the window the pointer is in: the
@@ -150,18 +205,33 @@ bool focusStaysWithTheWindow(Display* display, const XEvent& event) {
            !aboutInferiors(next.xfocus);
 }
 
-// Without detectable autorepeat a held key repeats as a release and a
-// press with the same time, sent together: such a release, with the press
-// right after it, is one repeat, and the key stays as it was. A key held
-// since before the window became active then never counts, and one
-// pressed on the window is never seen let go.
-bool startsRepeat(const KeyEvents& events, const XEvent& event) {
+// Without detectable autorepeat, the server sends each press of the
+// window's keys to a client other than the window's own as a release and
+// a press with the same time, one right after the other: autorepeats and
+// first presses alike.
+bool startsPair(const KeyEvents& events, const XEvent& event) {
     if (!events.repeatsInPairs || event.type != KeyRelease || XEventsQueued(events.display, QueuedAfterReading) == 0)
         return false;
     XEvent next;
     XPeekEvent(events.display, &next);
     return next.type == KeyPress && next.xkey.keycode == event.xkey.keycode && next.xkey.time == event.xkey.time &&
            next.xkey.send_event == event.xkey.send_event;
+}
+
+// A tap has been sampled once by now; a first pair that no second pair
+// followed within the wait was a press.
+void settlePairs(KeyEvents& events, bool sampled) {
+    const Clock::time_point now = Clock::now();
+    for (std::size_t keycode = 0; keycode < events.down.size(); ++keycode) {
+        if (sampled && events.tapped[keycode]) {
+            events.tapped[keycode] = false;
+            countRelease(events, keycode);
+        }
+        if (!sampled && pending(events, keycode) && now - events.pendingSince[keycode] >= pairedPressWait) {
+            events.pendingSince[keycode] = {};
+            countPress(events, keycode);
+        }
+    }
 }
 
 void followKeyboardChanges(KeyEvents& events) {
@@ -183,10 +253,9 @@ std::string followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned lon
     if (events.display == nullptr)
         return "cannot open a second connection to the display for the keyboard" + asParenthesis(printed);
     std::fputs(printed.c_str(), stderr);
-    // A held key then repeats as presses alone. Without it, a second client
-    // that selects a window's keys gets a release before every press, each
-    // first press included. A client the server does not trust has no
-    // keyboard extension and keeps the pairs: see startsRepeat.
+    // A held key then repeats as presses alone. A client the server does
+    // not trust has no keyboard extension and keeps the pairs: see
+    // startsPair.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(events.display, True, &supported);
     events.repeatsInPairs = supported == False;
@@ -203,16 +272,18 @@ std::string followKeyEvents(KeyEvents& events, Display* sdlDisplay, unsigned lon
 }
 
 void readKeyEvents(KeyEvents& events) {
+    if (events.repeatsInPairs) settlePairs(events, true);
     while (XPending(events.display) > 0) {
         XEvent event;
         XNextEvent(events.display, &event);
-        if (startsRepeat(events, event)) {
+        if (startsPair(events, event)) {
             XNextEvent(events.display, &event);
             noteEvent(events, event, true);
         } else if (!focusStaysWithTheWindow(events.display, event)) {
             noteEvent(events, event, false);
         }
     }
+    if (events.repeatsInPairs) settlePairs(events, false);
 }
 
 bool receivesKeys(const KeyEvents& events) { return (events.focused || events.pointerFocus) && !events.grabbed; }

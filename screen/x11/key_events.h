@@ -12,6 +12,7 @@
 #include "physical_keys.h"
 
 #include <array>
+#include <chrono>
 #include <string>
 
 struct _XDisplay;
@@ -29,9 +30,12 @@ struct KeyEvents {
     bool focused = false;      // the input focus is the window
     bool pointerFocus = false; // the pointer is in the window and the focus follows it
     bool grabbed = false;      // another client holds the keyboard
-    // Without detectable autorepeat a held key repeats as a release and a
-    // press at the same time.
+    // Without detectable autorepeat every press comes as a release and a
+    // press at the same time, and these tell such pairs apart.
     bool repeatsInPairs = false;
+    std::array<bool, 256> letGo{};                                         // released since the keys were forgotten
+    std::array<std::chrono::steady_clock::time_point, 256> pendingSince{}; // a first pair, not yet counted
+    std::array<bool, 256> tapped{};                                        // counted for one sample, then let go
     int keyboardEventBase = -1; // the keyboard extension's first event, -1 without it
 };
 

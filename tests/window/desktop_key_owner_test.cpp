@@ -4,6 +4,7 @@
 // window, still down when the focus comes back, must not end the program;
 // and a window that receives key events, through a focus that follows the
 // pointer or on a connection the server does not trust, obeys them.
+#include "desktop_session.h"
 #include "program_session.h"
 #include "x_session_shared.h"
 
@@ -183,34 +184,69 @@ TEST(FocusFollowsThePointer, KeysReachTheWindowUnderThePointerOnly) {
 
 // What ssh -X gives where X11 forwarding is not trusted: the server hides
 // the keyboard's global state and its extension from such a client, but
-// delivers its own window's key events.
-TEST(UntrustedConnection, KeysWorkAndEscEndsTheProgram) {
+// delivers its own window's key events. Without the extension the server
+// repeats a held key as a release and a press at the same time.
+class UntrustedConnection : public testing::Test {
+protected:
+    void SetUp() override {
+        session.server = startXServer({.authFile = trusted.path});
+        setenv("XAUTHORITY", trusted.path.c_str(), 1);
+        // Connected first: a server that resets when its last client leaves
+        // forgets the cookies it generated.
+        session.x = connect(session.server.display);
+        std::filesystem::copy_file(trusted.path, untrusted.path);
+        Process xauth =
+            spawn({"/usr/bin/xauth", "-f", untrusted.path, "generate", session.server.display, ".", "untrusted"},
+                  environmentWithDisplay(session.server.display));
+        const auto generated = waitForExit(xauth, patience);
+        ASSERT_EQ(generated, 0) << "xauth could not make an untrusted cookie: " << capturedStderr(xauth);
+
+        session.program = startProgram(programPath(), session.server.display, {{"XAUTHORITY", untrusted.path}});
+        const auto window = findWindow(session.x.display, programCaption, patience);
+        ASSERT_TRUE(window) << "no window appeared; the program's stderr: " << capturedStderr(session.program);
+        session.window = *window;
+        ASSERT_TRUE(waitUntilViewable(session.x.display, session.window, patience));
+        // The server ignores an untrusted client's request for the focus.
+        ASSERT_TRUE(giveFocus(session.x.display, session.window));
+    }
+
     CookieFile trusted;
+    TemporaryFile untrusted{trusted.path + "-untrusted"};
     ProgramSession session;
-    session.server = startXServer({.authFile = trusted.path});
-    setenv("XAUTHORITY", trusted.path.c_str(), 1);
-    // Connected first: a server that resets when its last client leaves
-    // forgets the cookies it generated.
-    session.x = connect(session.server.display);
-    const TemporaryFile untrusted{trusted.path + "-untrusted"};
-    std::filesystem::copy_file(trusted.path, untrusted.path);
-    Process xauth =
-        spawn({"/usr/bin/xauth", "-f", untrusted.path, "generate", session.server.display, ".", "untrusted"},
-              environmentWithDisplay(session.server.display));
-    const auto generated = waitForExit(xauth, patience);
-    ASSERT_EQ(generated, 0) << "xauth could not make an untrusted cookie: " << capturedStderr(xauth);
+};
 
-    session.program = startProgram(programPath(), session.server.display, {{"XAUTHORITY", untrusted.path}});
-    const auto window = findWindow(session.x.display, programCaption, patience);
-    ASSERT_TRUE(window) << "no window appeared; the program's stderr: " << capturedStderr(session.program);
-    session.window = *window;
-    ASSERT_TRUE(waitUntilViewable(session.x.display, session.window, patience));
-    // The server ignores an untrusted client's request for the focus.
-    ASSERT_TRUE(giveFocus(session.x.display, session.window));
-
-    EXPECT_TRUE(revealField(session)) << "Enter held on the untrusted program's window showed no field";
+TEST_F(UntrustedConnection, KeysWorkAndEscEndsTheProgram) {
+    constexpr unsigned spaceKey = 65, returnKey = 36;
+    ASSERT_TRUE(sendTheBrushAway(session, spaceKey));
+    EXPECT_TRUE(fieldSoonForKeycode(session, returnKey, 1000ms))
+        << "Enter held on the untrusted program's window showed no field within a second";
     EXPECT_EQ(endWithEscape(session), 0) << "Esc did not end the untrusted program";
     EXPECT_EQ(capturedStderr(session.program), "");
+}
+
+// The window gets the keyboard back from a grab with Esc down, and its
+// autorepeat, not a press, reaches the window.
+TEST_F(UntrustedConnection, EscHeldThroughAnotherClientsGrabDoesNotEndTheProgram) {
+    Display* x = session.x.display;
+    const Window locker = createFocusWindow(x);
+    ASSERT_EQ(XGrabKeyboard(x, locker, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    setKey(x, XK_Escape, true);
+    XUngrabKeyboard(x, CurrentTime);
+    XSync(x, False);
+    std::this_thread::sleep_for(pastAutorepeat);
+    setKey(x, XK_Escape, false);
+    EXPECT_TRUE(stillRunning(session)) << "Esc held through the end of another client's grab ended the program";
+    // Not in the same millisecond as the release, which would make the two
+    // an autorepeat.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(endWithEscape(session), 0) << "a new Esc did not end the program";
+}
+
+// A first press is told from a key held since before by the autorepeat
+// that does not follow it; a tap over before that is still a press.
+TEST_F(UntrustedConnection, ATapOfEscEndsTheProgram) {
+    tapKey(session.x.display, XK_Escape, 40ms);
+    EXPECT_EQ(waitForExit(session.program, patience), 0) << "a tap of Esc did not end the untrusted program";
 }
 
 } // namespace
