@@ -1,10 +1,12 @@
-// Keys count only when they reach the program's own window. Keys typed
-// into another client's keyboard grab or a window manager's own modes go
-// elsewhere and must not be seen; the Esc that closed a dialog over the
+// Keys count only when they reach the program's own window from the
+// keyboard. Keys typed into another client's keyboard grab or a window
+// manager's own modes go elsewhere and must not be seen, nor may key events
+// that another client makes up and sends to the window; the Esc that closed a dialog over the
 // window, still down when the focus comes back, must not end the program;
 // and a window that receives key events, through a focus that follows the
 // pointer or on a connection the server does not trust, obeys them.
 #include "desktop_session.h"
+#include "picture_compare.h"
 #include "program_session.h"
 #include "x_session_shared.h"
 
@@ -180,6 +182,62 @@ TEST(FocusFollowsThePointer, KeysReachTheWindowUnderThePointerOnly) {
 
     movePointer(x, place->x + 100, place->y + 100);
     EXPECT_EQ(endWithEscape(session), 0) << "Esc with the pointer back in the window did not end the program";
+}
+
+// A key event as another client makes it up and sends it (XSendEvent),
+// which the server marks as sent.
+void sendMadeUpKey(Display* display, Window window, unsigned long keysym, bool press) {
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.x = event.xkey.y = 100;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, keysym);
+    XSendEvent(display, window, False, press ? KeyPressMask : KeyReleaseMask, &event);
+    XSync(display, False);
+}
+
+// True if every picture over the time passes check.
+template <typename Check>
+bool throughout(ProgramSession& session, Milliseconds time, Check check) {
+    for (const Deadline deadline = deadlineIn(time); !expired(deadline);) {
+        if (!check(currentPicture(session))) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// Each made-up key is pressed and never let go, as a key held would be:
+// Space would clear the field, Enter would paint it over the dark canvas,
+// Esc would end the program.
+TEST(MadeUpKeyEvents, SentByAnotherClientTheyDoNothing) {
+    ProgramSession session;
+    ASSERT_NO_FATAL_FAILURE(startProgramSession(session));
+    Display* x = session.x.display;
+    const auto offsets = revealField(session);
+    ASSERT_TRUE(offsets);
+    const Picture field = fieldPicture(*offsets);
+
+    sendMadeUpKey(x, session.window, XK_space, true);
+    EXPECT_TRUE(throughout(session, 1000ms, [&field](const Picture& p) { return !firstMismatch(p, field); }))
+        << "a made-up Space cleared the field";
+    sendMadeUpKey(x, session.window, XK_space, false);
+
+    constexpr unsigned spaceKey = 65;
+    ASSERT_TRUE(sendTheBrushAway(session, spaceKey));
+    sendMadeUpKey(x, session.window, XK_Return, true);
+    EXPECT_TRUE(throughout(session, 1000ms, [](const Picture& p) { return litCount(p) < 640L * 480L / 10; }))
+        << "a made-up Enter painted the field";
+    sendMadeUpKey(x, session.window, XK_Return, false);
+
+    sendMadeUpKey(x, session.window, XK_Escape, true);
+    EXPECT_TRUE(stillRunning(session)) << "a made-up Esc ended the program";
+    sendMadeUpKey(x, session.window, XK_Escape, false);
+
+    EXPECT_EQ(endWithEscape(session), 0) << "Esc from the keyboard did not end the program";
 }
 
 // What ssh -X gives where X11 forwarding is not trusted: the server hides
