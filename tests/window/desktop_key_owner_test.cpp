@@ -200,16 +200,6 @@ void sendMadeUpKey(Display* display, Window window, unsigned long keysym, bool p
     XSync(display, False);
 }
 
-// True if every picture over the time passes check.
-template <typename Check>
-bool throughout(ProgramSession& session, Milliseconds time, Check check) {
-    for (const Deadline deadline = deadlineIn(time); !expired(deadline);) {
-        if (!check(currentPicture(session))) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 // Each made-up key is pressed and never let go, as a key held would be:
 // Space would clear the field, Enter would paint it over the dark canvas,
 // Esc would end the program.
@@ -222,14 +212,14 @@ TEST(MadeUpKeyEvents, SentByAnotherClientTheyDoNothing) {
     const Picture field = fieldPicture(*offsets);
 
     sendMadeUpKey(x, session.window, XK_space, true);
-    EXPECT_TRUE(throughout(session, 1000ms, [&field](const Picture& p) { return !firstMismatch(p, field); }))
+    EXPECT_TRUE(everyPicture(session, 1000ms, [&field](const Picture& p) { return !firstMismatch(p, field); }))
         << "a made-up Space cleared the field";
     sendMadeUpKey(x, session.window, XK_space, false);
 
     constexpr unsigned spaceKey = 65;
     ASSERT_TRUE(sendTheBrushAway(session, spaceKey));
     sendMadeUpKey(x, session.window, XK_Return, true);
-    EXPECT_TRUE(throughout(session, 1000ms, [](const Picture& p) { return litCount(p) < 640L * 480L / 10; }))
+    EXPECT_TRUE(everyPicture(session, 1000ms, [](const Picture& p) { return litCount(p) < 640L * 480L / 10; }))
         << "a made-up Enter painted the field";
     sendMadeUpKey(x, session.window, XK_Return, false);
 
