@@ -38,17 +38,14 @@ void countRelease(KeyEvents& events, std::size_t keycode) {
 }
 
 // A press that came as a release and a press at the same time. A key that
-// is down repeats and stays as it was; one let go since the keys were last
-// forgotten is pressed anew. Of any other key, a first pair is a press
-// only if no second pair follows it within the wait.
+// is down repeats and stays as it was. Of a key that is up, a first pair
+// is a press only if no second pair follows it within the wait.
 void notePair(KeyEvents& events, std::size_t keycode) {
     const bool wasDown = events.down[keycode];
     events.down[keycode] = true;
     if (pending(events, keycode)) {
         events.pendingSince[keycode] = {};
         events.downBefore[keycode] = true;
-    } else if (!wasDown && events.letGo[keycode]) {
-        countPress(events, keycode);
     } else if (!wasDown) {
         events.pendingSince[keycode] = Clock::now();
     }
@@ -63,7 +60,6 @@ void noteKey(KeyEvents& events, const XKeyEvent& key, bool pressed) {
         return;
     }
     events.downBefore[keycode] = false;
-    events.letGo[keycode] = true;
     if (pending(events, keycode)) {
         // Let go within the wait: a tap, which reads held for one sample.
         events.pendingSince[keycode] = {};
@@ -78,7 +74,6 @@ void noteKey(KeyEvents& events, const XKeyEvent& key, bool pressed) {
 // when the key names are read again.
 void forgetKeys(KeyEvents& events) {
     noteActivationChange(events.presses);
-    events.letGo.fill(false);
     events.pendingSince.fill({});
     events.tapped.fill(false);
 }
@@ -106,9 +101,13 @@ bool namesMayHaveChanged(const KeyEvents& events, const XEvent& event) {
 
 // Under new names a key's release may let go of another code than its
 // press took, so every key is forgotten, as when the window becomes active,
-// and a key down now counts once it is pressed again.
+// and a key down now counts once it is pressed again. The same names read
+// again (the server switching between two keyboards with one keymap)
+// change nothing.
 void readKeyNamesAgain(KeyEvents& events) {
-    events.keys = readPhysicalKeys(events.display);
+    const PhysicalKeys keys = readPhysicalKeys(events.display);
+    if (keys.setOneCode == events.keys.setOneCode) return;
+    events.keys = keys;
     events.downBefore = events.down;
     forgetKeys(events);
 }

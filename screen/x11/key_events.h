@@ -33,7 +33,6 @@ struct KeyEvents {
     // Without detectable autorepeat every press comes as a release and a
     // press at the same time, and these tell such pairs apart.
     bool repeatsInPairs = false;
-    std::array<bool, 256> letGo{};                                         // released since the keys were forgotten
     std::array<std::chrono::steady_clock::time_point, 256> pendingSince{}; // a first pair, not yet counted
     std::array<bool, 256> tapped{};                                        // counted for one sample, then let go
     int keyboardEventBase = -1; // the keyboard extension's first event, -1 without it

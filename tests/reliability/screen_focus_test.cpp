@@ -110,6 +110,12 @@ struct RenamedKeys {
                runClient(display, {"/usr/bin/xkbcomp", "-w", "0", swapped, display}) == 0;
     }
 
+    // The keymap the server had, loaded again as it is.
+    bool loadOriginal() const {
+        return !fileText(original).empty() &&
+               runClient(display, {"/usr/bin/xkbcomp", "-w", "0", original, display}) == 0;
+    }
+
     static std::string scratchPath(const char* what) {
         return (std::filesystem::temp_directory_path() /
                 ("screen-focus-keymap-" + std::to_string(getpid()) + "-" + what + ".xkb"))
@@ -231,6 +237,18 @@ TEST_F(FocusSession, EveryKeyDropsWhenTheKeysAreRenamed) {
 
     setKeycode(client.display, spaceKeycode, true);
     EXPECT_TRUE(waitUntilRead(enterScancode, true, patience)) << "the key now named Return never read as Enter";
+}
+
+// The same names read again change nothing: a new keyboard with the same
+// keymap (as when the server switches between two keyboards).
+TEST_F(FocusSession, AHeldKeyStaysHeldWhenTheSameKeymapIsLoadedAgain) {
+    const RenamedKeys keymap(server().display);
+    setKeycode(client.display, returnKeycode, true);
+    ASSERT_TRUE(waitUntilRead(enterScancode, true, patience)) << "Return held on the active window never read held";
+    ASSERT_TRUE(keymap.loadOriginal()) << "the keymap could not be loaded again";
+    // Passes are 10 ms apart: this is dozens of them after the keymap's events.
+    const Deadline deadline = deadlineIn(Milliseconds(500));
+    while (!expired(deadline)) ASSERT_TRUE(isKeyHeld(enterScancode)) << "Enter read released";
 }
 
 class KeyboardChange : public FocusSession, public testing::WithParamInterface<KeyboardLoss> {
