@@ -293,6 +293,12 @@ TEST_F(UntrustedConnection, EscHeldThroughAnotherClientsGrabDoesNotEndTheProgram
 // A first press is told from a key held since before by the autorepeat
 // that does not follow it; a tap over before that is still a press.
 TEST_F(UntrustedConnection, ATapOfEscEndsTheProgram) {
+    // The painter reads the keys between its frames; once the brush shows,
+    // it is past its start and runs them back to back.
+    for (const Deadline deadline = deadlineIn(patience); litCount(currentPicture(session)) == 0;) {
+        ASSERT_FALSE(expired(deadline)) << "the brush never showed";
+        std::this_thread::sleep_for(pollInterval);
+    }
     tapKey(session.x.display, XK_Escape, 40ms);
     EXPECT_EQ(waitForExit(session.program, patience), 0) << "a tap of Esc did not end the untrusted program";
 }
