@@ -88,8 +88,8 @@ std::string createWindow(Display* probed) {
         return sdlFailure("cannot reach the window's display");
     screen.display = info.info.x11.display;
     // Before the window is shown, so that its first focus is seen.
-    if (!followKeyEvents(screen.keyEvents, screen.display, info.info.x11.window))
-        return "cannot open a second connection to the display for the keyboard";
+    if (std::string failure = followKeyEvents(screen.keyEvents, screen.display, info.info.x11.window); !failure.empty())
+        return failure;
     screen.showing.window = info.info.x11.window;
     watchWindow(screen.showing.window);
     screen.showing.place = place;
@@ -123,7 +123,6 @@ void handleEvents() {
     // the program. Keys and focus come from the window's own events, on the
     // connection that follows them.
     while (SDL_PollEvent(&event) != 0) {
-        if (event.type == SDL_KEYMAPCHANGED) screen.keyEvents.keys = readPhysicalKeys(screen.keyEvents.display);
         if (event.type != SDL_WINDOWEVENT) continue;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

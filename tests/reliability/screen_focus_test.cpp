@@ -1,8 +1,8 @@
 // The real screen on a private Xvfb, with the test's thread as the painter:
 // what isKeyHeld reads while the window stops and starts receiving the
-// keyboard under a held key. Every key drops to false in the pass where
-// that happens, and a key already down when the window gets the keyboard
-// back reads as released until it is released and pressed again, autorepeat
+// keyboard under a held key, or the keys are renamed under it. Every key
+// drops to false in the pass where that happens, and a key already down
+// then reads as released until it is released and pressed again, autorepeat
 // or not. Only the painter's own queries can see that: the window looks the
 // same either way.
 // Before Xlib, whose macros (None, Bool, True) clash with it.
@@ -19,9 +19,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -49,13 +54,74 @@ bool waitUntilRead(int code, bool wanted, Milliseconds timeout) {
     return true;
 }
 
-// True if isKeyHeld never read true over the whole time.
-bool readReleasedThroughout(int code, Milliseconds time) {
+// True if isKeyHeld never read true for any of codes over the whole time.
+bool readReleasedThroughout(std::initializer_list<int> codes, Milliseconds time) {
     const Deadline deadline = deadlineIn(time);
     while (!expired(deadline))
-        if (isKeyHeld(code)) return false;
+        for (const int code : codes)
+            if (isKeyHeld(code)) return false;
     return true;
 }
+
+bool readReleasedThroughout(int code, Milliseconds time) { return readReleasedThroughout({code}, time); }
+
+constexpr unsigned returnKeycode = 36, spaceKeycode = 65;
+
+std::string fileText(const std::string& path) {
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+void replaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+}
+
+// The server's keymap with the names of the Return and Space keys swapped,
+// as xkbcomp loads it: the key names, and the symbols with them, move to
+// the other keycode. The keymap the server had is loaded back at the end.
+struct RenamedKeys {
+    std::string display;
+    std::string original;
+    std::string swapped;
+
+    explicit RenamedKeys(std::string on)
+        : display(std::move(on)), original(scratchPath("original")), swapped(scratchPath("swapped")) {
+        if (runClient(display, {"/usr/bin/xkbcomp", "-w", "0", "-xkb", display, original}) != 0) return;
+        std::string keymap = fileText(original);
+        replaceOnce(keymap, "<RTRN> = 36;", "<RTRN> = 65;");
+        replaceOnce(keymap, "<SPCE> = 65;", "<SPCE> = 36;");
+        std::ofstream(swapped) << keymap;
+    }
+    RenamedKeys(const RenamedKeys&) = delete;
+    RenamedKeys& operator=(const RenamedKeys&) = delete;
+    RenamedKeys(RenamedKeys&&) = delete;
+    RenamedKeys& operator=(RenamedKeys&&) = delete;
+    ~RenamedKeys() {
+        runClient(display, {"/usr/bin/xkbcomp", "-w", "0", original, display});
+        std::error_code ignored;
+        std::filesystem::remove(original, ignored);
+        std::filesystem::remove(swapped, ignored);
+    }
+
+    // False if the keymap could not be read, changed or loaded.
+    bool load() const {
+        return fileText(swapped).find("<RTRN> = 65;") != std::string::npos &&
+               runClient(display, {"/usr/bin/xkbcomp", "-w", "0", swapped, display}) == 0;
+    }
+
+    // The keymap the server had, loaded again as it is.
+    bool loadOriginal() const {
+        return !fileText(original).empty() &&
+               runClient(display, {"/usr/bin/xkbcomp", "-w", "0", original, display}) == 0;
+    }
+
+    static std::string scratchPath(const char* what) {
+        return (std::filesystem::temp_directory_path() /
+                ("screen-focus-keymap-" + std::to_string(getpid()) + "-" + what + ".xkb"))
+            .string();
+    }
+};
 
 // How the window stops receiving the keyboard, and gets it back.
 struct KeyboardLoss {
@@ -87,6 +153,7 @@ protected:
 
     void TearDown() override {
         setKey(client.display, XK_space, false);
+        for (const unsigned keycode : {returnKeycode, spaceKeycode}) setKeycode(client.display, keycode, false);
         XUngrabKeyboard(grabber.display, CurrentTime);
         XSync(grabber.display, False);
         XDestroyWindow(client.display, other);
@@ -149,6 +216,39 @@ TEST_F(FocusSession, KeysCountWhenTheyArriveAfterAGrabThatEndedElsewhere) {
     ASSERT_NO_FATAL_FAILURE(movePointerInside(true));
     setKey(client.display, XK_space, true);
     EXPECT_TRUE(waitUntilRead(spaceScancode, true, patience)) << "Space pressed on the window never read held";
+}
+
+// New key names while a key is down: Return held as a keymap that swaps
+// the names of the Return and Space keys is loaded, then let go. Its
+// release now names Space; Enter must not stay held, nor may the key's
+// autorepeat, under its new name, count as a press of Space.
+TEST_F(FocusSession, EveryKeyDropsWhenTheKeysAreRenamed) {
+    const RenamedKeys keymap(server().display);
+    setKeycode(client.display, returnKeycode, true);
+    ASSERT_TRUE(waitUntilRead(enterScancode, true, patience)) << "Return held on the active window never read held";
+    ASSERT_TRUE(keymap.load()) << "the keymap with the keys renamed could not be loaded";
+
+    EXPECT_TRUE(waitUntilRead(enterScancode, false, Milliseconds(1000)))
+        << "Enter still read held a second after the keys were renamed";
+    EXPECT_TRUE(readReleasedThroughout({enterScancode, spaceScancode}, pastAutorepeat))
+        << "the key held since before the renaming read held";
+    setKeycode(client.display, returnKeycode, false);
+    EXPECT_TRUE(readReleasedThroughout(enterScancode, Milliseconds(200))) << "Enter read held once its key went up";
+
+    setKeycode(client.display, spaceKeycode, true);
+    EXPECT_TRUE(waitUntilRead(enterScancode, true, patience)) << "the key now named Return never read as Enter";
+}
+
+// The same names read again change nothing: a new keyboard with the same
+// keymap (as when the server switches between two keyboards).
+TEST_F(FocusSession, AHeldKeyStaysHeldWhenTheSameKeymapIsLoadedAgain) {
+    const RenamedKeys keymap(server().display);
+    setKeycode(client.display, returnKeycode, true);
+    ASSERT_TRUE(waitUntilRead(enterScancode, true, patience)) << "Return held on the active window never read held";
+    ASSERT_TRUE(keymap.loadOriginal()) << "the keymap could not be loaded again";
+    // Passes are 10 ms apart: this is dozens of them after the keymap's events.
+    const Deadline deadline = deadlineIn(Milliseconds(500));
+    while (!expired(deadline)) ASSERT_TRUE(isKeyHeld(enterScancode)) << "Enter read released";
 }
 
 class KeyboardChange : public FocusSession, public testing::WithParamInterface<KeyboardLoss> {

@@ -1,5 +1,6 @@
 #include "desktop_session.h"
 
+#include "picture_compare.h"
 #include "window_keyboard.h"
 
 #include <X11/Xlib.h>
@@ -44,9 +45,33 @@ void startDesktopSession(ProgramSession& session, const DesktopSetup& setup) {
 }
 
 std::optional<ColourOffsets> fieldForKeycode(ProgramSession& session, unsigned keycode) {
+    return fieldSoonForKeycode(session, keycode, patience);
+}
+
+bool sendTheBrushAway(ProgramSession& session, unsigned spaceKeycode) {
+    setKeycode(session.x.display, spaceKeycode, true);
+    std::this_thread::sleep_for(Milliseconds(1000));
+    setKeycode(session.x.display, spaceKeycode, false);
+    constexpr long mostLit = 640L * 480L / 100;
+    std::optional<Picture> picture;
+    for (const Deadline deadline = deadlineIn(patience); !expired(deadline);) {
+        picture = readPicture(session.x.display, session.window);
+        if (picture && litCount(*picture) <= mostLit) return true;
+        std::this_thread::sleep_for(Milliseconds(5));
+    }
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (picture && test != nullptr)
+        ADD_FAILURE() << "the canvas never went dark after a long Space; the last picture had " << litCount(*picture)
+                      << " pixels lit, saved "
+                      << savePicture(*picture, std::string(WINDOW_ARTEFACT_DIR "/") + test->test_suite_name() + "." +
+                                                   test->name() + "-brush-away");
+    return false;
+}
+
+std::optional<ColourOffsets> fieldSoonForKeycode(ProgramSession& session, unsigned keycode, Milliseconds within) {
     setKeycode(session.x.display, keycode, true);
     std::optional<ColourOffsets> offsets;
-    for (const Deadline deadline = deadlineIn(patience); !offsets && !expired(deadline);) {
+    for (const Deadline deadline = deadlineIn(within); !offsets && !expired(deadline);) {
         if (const auto picture = readPicture(session.x.display, session.window)) offsets = offsetsFromPicture(*picture);
         if (!offsets) std::this_thread::sleep_for(Milliseconds(5));
     }

@@ -1,12 +1,17 @@
 // When the window cannot be opened, the one line on stderr says what the
 // user can act on: that DISPLAY is not set, which display cannot be
 // reached and why, that it refused the connection, or that too few file
-// descriptors are allowed. The status is 1.
+// descriptors are allowed. The status is 1. A server that runs out of room
+// for connections part way through the program's start is refused in one
+// line too, with the server's reason, and nothing from Xlib.
 #include "program_session.h"
 #include "x_session_shared.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <ostream>
+#include <thread>
 
 using namespace xsession;
 
@@ -68,5 +73,50 @@ INSTANTIATE_TEST_SUITE_P(Display, OpeningFails,
                                          Cause{"CookieTheServerDoesNotKnow", Cause::wrongCookie},
                                          Cause{"TooFewFileDescriptors", Cause::fewDescriptors}),
                          [](const testing::TestParamInfo<Cause>& info) { return std::string(info.param.name); });
+
+// A server with room for only `free` more connections: every other one is
+// held by the test.
+struct FullServer {
+    XServer server;
+    std::vector<Connection> held;
+
+    explicit FullServer(int free) : server(startXServer({.maxClients = 64})) {
+        while (true) {
+            Connection connection;
+            connection.display = XOpenDisplay(server.display.c_str());
+            if (connection.display == nullptr) break;
+            held.push_back(std::move(connection));
+        }
+        for (int i = 0; i < free && !held.empty(); ++i) held.pop_back();
+        // The server frees a connection's slot once it has read its end.
+        std::this_thread::sleep_for(Milliseconds(200));
+    }
+};
+
+// Each number of free connections, from one until the program opens its
+// window, stops the start at a later connection: ours, SDL's, the keyboard's.
+TEST(ServerFull, EveryConnectionRefusedEndsWithOneLine) {
+    bool keyboardRefused = false;
+    bool opened = false;
+    for (int free = 1; free <= 8 && !opened; ++free) {
+        SCOPED_TRACE(std::to_string(free) + " connections free");
+        const FullServer full(free);
+        ASSERT_FALSE(full.held.empty()) << "the server took no connection at all";
+        Process program = startProgram(OMBRELQUAZIT_PROGRAM, full.server.display);
+        const auto status = waitForExit(program, Milliseconds(3000));
+        if (!status) {
+            opened = true;
+            break;
+        }
+        EXPECT_EQ(*status, 1);
+        const std::string line = capturedStderr(program);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        EXPECT_TRUE(line.starts_with("ombrelquazit: cannot open the window: ")) << line;
+        EXPECT_NE(line.find("Maximum number of clients reached"), std::string::npos) << line;
+        if (line.find("keyboard") != std::string::npos) keyboardRefused = true;
+    }
+    EXPECT_TRUE(opened) << "the program never opened its window with 8 connections free";
+    EXPECT_TRUE(keyboardRefused) << "no number of free connections let the window open but not the keyboard's";
+}
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace xsession {
 
@@ -41,6 +42,16 @@ testing::AssertionResult picturesMatch(const Picture& actual, const Picture& exp
 
 // Polls the window until it shows a picture, or fails the test.
 Picture currentPicture(ProgramSession& session);
+
+// True if every picture the window shows over the time passes check.
+template <typename Check>
+bool everyPicture(ProgramSession& session, Milliseconds time, Check check) {
+    for (const Deadline deadline = deadlineIn(time); !expired(deadline);) {
+        if (!check(currentPicture(session))) return false;
+        std::this_thread::sleep_for(Milliseconds(10));
+    }
+    return true;
+}
 
 // Holds enterKey until the window shows a complete field (as the session's
 // screen shows it), releases it and returns the field's offsets; on timeout records a failure (with the last

@@ -87,6 +87,8 @@ XServer startXServer(XServerOptions options) {
         if (options.secondScreen) arguments.insert(arguments.end(), {"-screen", "1", "800x600x24"});
         if (options.noReset) arguments.emplace_back("-noreset");
         if (!options.randr) arguments.insert(arguments.end(), {"-extension", "RANDR"});
+        if (options.maxClients != 0)
+            arguments.insert(arguments.end(), {"-maxclients", std::to_string(options.maxClients)});
         if (!options.authFile.empty()) {
             arguments.emplace_back("-auth");
             arguments.emplace_back(options.authFile);

@@ -68,6 +68,7 @@ struct XServerOptions {
     bool secondScreen = false;      // a second screen, 800 x 600 x 24, reached as display ":N.1"
     bool noReset = false;           // keep the keymap and monitors when the last client leaves
     bool randr = true;              // false: a server without the RANDR extension
+    int maxClients = 0;             // 64, 128, 256 or 512 connections at most; 0: the server's default
     // The window manager run when windowManager is set: "openbox", or
     // "fluxbox", which grants size requests that ignore a window's size hints.
     std::string_view windowManagerName = "openbox";
