@@ -24,9 +24,11 @@ inline void stampBrush(PainterState& state) {
     const StampedCells now = footprint(state);
     if (isEmpty(now.columns) || isEmpty(now.rows)) return;
     if (sameExtent(now.columns, state.stamped.columns) && sameExtent(now.rows, state.stamped.rows)) return;
+    state.stamped = now;
+    const PaintedCells& painted = *state.painted;
+    if (holdsCells(painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last)) return;
     plotUnpaintedCells(*state.painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last,
                        state.offsets);
-    state.stamped = now;
 }
 
 // Accelerates the brush by 0.001 pixels per frame toward each centre line;

@@ -28,13 +28,18 @@ void clearCanvas(Canvas& canvas) {
     // wakes up: a mutex does not queue its waiters.
     while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
     const CanvasLock lock(canvas.clearing);
-    for (int column = firstColumn(used); column < used.columnsEnd; ++column)
+    // The flags are cleared in these loops rather than by fills of their
+    // own: a held Space clears a few cells in every frame, where two calls
+    // of memset cost more than the cells.
+    for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
         for (int row = firstRow(used); row < used.rowsEnd; ++row)
             canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
-    for (int row = firstRow(used); row < used.rowsEnd; ++row)
+        canvas.columnPlotted[column] = 0;
+    }
+    for (int row = firstRow(used); row < used.rowsEnd; ++row) {
         canvas.rowChanged[row].store(1, std::memory_order_release);
-    std::fill(canvas.columnPlotted.begin() + firstColumn(used), canvas.columnPlotted.begin() + used.columnsEnd, 0);
-    std::fill(canvas.rowPlotted.begin() + firstRow(used), canvas.rowPlotted.begin() + used.rowsEnd, 0);
+        canvas.rowPlotted[row] = 0;
+    }
     canvas.used = {};
 }
 
