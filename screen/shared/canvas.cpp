@@ -1,6 +1,5 @@
 #include "canvas.h"
 
-#include <algorithm>
 #include <thread>
 
 namespace {
@@ -37,7 +36,7 @@ void clearCanvas(Canvas& canvas) {
         canvas.columnPlotted[column] = 0;
     }
     for (int row = firstRow(used); row < used.rowsEnd; ++row) {
-        canvas.rowChanged[row].store(1, std::memory_order_release);
+        markRowChanged(canvas.rowChanged[row]);
         canvas.rowPlotted[row] = 0;
     }
     canvas.used = {};
@@ -58,11 +57,11 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
         // read-modify-write instructions; a mark set just after the read is
         // simply taken by the next pass.
         if (canvas.rowChanged[row].load(std::memory_order_relaxed) == 0 ||
-            canvas.rowChanged[row].exchange(0, std::memory_order_acquire) == 0)
+            canvas.rowChanged[row].exchange(0, markTakeOrder) == 0)
             continue;
         std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
         for (int column = 0; column < canvasWidth; ++column)
-            target[column] = canvas.cells[cellIndex(column, row)].load(std::memory_order_relaxed) & 0x00FFFFFFu;
+            target[column] = canvas.cells[cellIndex(column, row)].load(cellCopyOrder) & 0x00FFFFFFu;
         if (row == bandEnd)
             ++result.bands[result.count - 1].rowCount;
         else
