@@ -18,6 +18,19 @@ void paint(benchmark::State& state) {
 }
 BENCHMARK(paint)->Name("paint/screen")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A held Enter over the field it painted in the frame before.
+void paintRepeated(benchmark::State& state) {
+    buildFieldTables();
+    PainterState painter = stampingState(5);
+    clearScreen();
+    paintFieldUnlessPainted(*painter.painted, benchOffsets);
+    for (auto _ : state) {
+        paintFieldUnlessPainted(*painter.painted, benchOffsets);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(paintRepeated)->Name("paint/screen/repeated")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Space and Enter held together: a clear of the whole field, then the paint.
 void paintCleared(benchmark::State& state) {
     buildFieldTables();

@@ -15,20 +15,20 @@ inline void advanceBrush(PainterState& state) {
     state.positionY += state.velocityY;
 }
 
-// Plots the field over the cells of now that before does not cover, column
-// by column and down each column.
-void plotUncoveredCells(StampedCells now, StampedCells before, ColourOffsets offsets);
-
 // Plots the field under the footprint, columns and rows from round(position)
 // to round(position + size), each end rounded on its own, ties to even.
-// Cells that the previous stamp already gave their colour are left out;
-// state.stamped remembers this stamp's cells for the next one.
+// Cells known to hold their colour already are left out: all of them when
+// the footprint has not moved since the last stamp, and otherwise those
+// state.painted has marked.
 inline void stampBrush(PainterState& state) {
     const StampedCells now = footprint(state);
     if (isEmpty(now.columns) || isEmpty(now.rows)) return;
     if (sameExtent(now.columns, state.stamped.columns) && sameExtent(now.rows, state.stamped.rows)) return;
-    plotUncoveredCells(now, state.stamped, state.offsets);
     state.stamped = now;
+    const PaintedCells& painted = *state.painted;
+    if (holdsCells(painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last)) return;
+    plotUnpaintedCells(*state.painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last,
+                       state.offsets);
 }
 
 // Accelerates the brush by 0.001 pixels per frame toward each centre line;

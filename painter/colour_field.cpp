@@ -137,11 +137,11 @@ const FieldTable& fieldTable() {
     return table;
 }
 
-bool offsetsInRange(ColourOffsets offsets) {
+} // namespace
+
+bool tablesCover(ColourOffsets offsets) {
     return (static_cast<std::uint32_t>(offsets.redOffset) | static_cast<std::uint32_t>(offsets.greenOffset)) <= 255;
 }
-
-} // namespace
 
 std::uint32_t fieldColourByFormula(int column, int row, ColourOffsets offsets) {
     const ScaledTerms terms = scaledTerms(column, row);
@@ -153,7 +153,11 @@ std::uint32_t fieldColourByFormula(int column, int row, ColourOffsets offsets) {
 // The tables cover the canvas and offsets of 0-255; anything else, and the
 // rare term too close to a whole number, takes the formula.
 std::uint32_t fieldColour(int column, int row, ColourOffsets offsets) {
-    if (!isOnCanvas(column, row) || !offsetsInRange(offsets)) return fieldColourByFormula(column, row, offsets);
+    if (!isOnCanvas(column, row) || !tablesCover(offsets)) return fieldColourByFormula(column, row, offsets);
+    return fieldColourOnCanvas(column, row, offsets);
+}
+
+std::uint32_t fieldColourOnCanvas(int column, int row, ColourOffsets offsets) {
     const FieldTable& table = fieldTable();
     if (FieldTable::isNearWhole(table.cells[FieldTable::index(column, row)]))
         return fieldColourByFormula(column, row, offsets);
@@ -163,7 +167,7 @@ std::uint32_t fieldColour(int column, int row, ColourOffsets offsets) {
 void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std::uint32_t> colours) {
     const int rows = static_cast<int>(colours.size());
     const bool onCanvas = isOnCanvas(column, firstRow) && rows <= canvasHeight - firstRow;
-    if (!onCanvas || !offsetsInRange(offsets)) {
+    if (!onCanvas || !tablesCover(offsets)) {
         for (int i = 0; i < rows; ++i) colours[i] = fieldColour(column, firstRow + i, offsets);
         return;
     }

@@ -21,6 +21,13 @@ struct ColourOffsets {
 // come from tables built once, so no trigonometry is done per pixel.
 std::uint32_t fieldColour(int column, int row, ColourOffsets offsets);
 
+// Whether the tables cover these offsets: red and green of 0-255.
+bool tablesCover(ColourOffsets offsets);
+
+// fieldColour for a position on the canvas and offsets the tables cover,
+// without checking either: a stamp checks them once for all its cells.
+std::uint32_t fieldColourOnCanvas(int column, int row, ColourOffsets offsets);
+
 // The field down part of one column: colours[i] = fieldColour(column,
 // firstRow + i, offsets), computed much faster than by separate calls.
 void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std::uint32_t> colours);

@@ -26,6 +26,14 @@ void startPainter(PainterState& state);
 // Plots the colour field over the whole canvas, column by column.
 void paintWholeField(ColourOffsets offsets);
 
+// A held Enter's paint: left out while the canvas is known to hold the
+// whole field, as it would change nothing on screen.
+inline void paintFieldUnlessPainted(PaintedCells& painted, ColourOffsets offsets) {
+    if (painted.wholeField) return;
+    paintWholeField(offsets);
+    painted.wholeField = true;
+}
+
 // The frame and the restart are inline, like the brush's steps: nothing
 // then takes the state's address, and the swing's position and velocity
 // stay in registers from one frame to the next.
@@ -43,6 +51,7 @@ inline std::int32_t drawScaled(int scale) { return static_cast<std::int32_t>(nea
 // kept) and draws new offsets and a new brush size.
 inline void restartPattern(PainterState& state) {
     clearScreen();
+    forgetPaintedCells(*state.painted);
     state.restartPending = 0;
     state.positionX = 0;
     state.positionY = 0;
@@ -63,6 +72,6 @@ inline void restartPattern(PainterState& state) {
     stampBrush(state);
     steerBrush(state);
     if (isKeyHeld(spaceScancode)) state.restartPending = 1;
-    if (isKeyHeld(enterScancode)) paintWholeField(state.offsets);
+    if (isKeyHeld(enterScancode)) paintFieldUnlessPainted(*state.painted, state.offsets);
     return !isKeyHeld(escScancode);
 }

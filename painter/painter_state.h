@@ -2,8 +2,10 @@
 #pragma once
 
 #include "colour_field.h"
+#include "painted_cells.h"
 
 #include <cstdint>
+#include <memory>
 
 // Canvas cells from first to last on one axis; empty when first > last.
 struct Extent {
@@ -11,10 +13,8 @@ struct Extent {
     int last = 0;
 };
 
-// The cells the latest stamp plotted. Until the next clear, which also
-// brings new offsets, they keep their field colour: everything else the
-// painter plots is the same field for the same offsets. A stamp over them
-// would change nothing, so the brush plots only the cells it newly covers.
+// The cells of the latest stamp. Until the next clear they keep their field
+// colour, so a frame whose footprint has not moved stamps nothing.
 struct StampedCells {
     Extent columns;
     Extent rows;
@@ -29,4 +29,8 @@ struct PainterState {
     ColourOffsets offsets;
     std::int32_t brushSize = 0; // 0-5: the brush covers size + 1 pixels a side
     StampedCells stamped;       // emptied by every clear
+    // Forgotten by every clear. Kept on the heap: its address is handed to
+    // the stamp, and the state's own never is, so that the swing's position
+    // and velocity stay in registers from frame to frame.
+    std::unique_ptr<PaintedCells> painted = std::make_unique<PaintedCells>();
 };

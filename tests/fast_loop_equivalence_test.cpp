@@ -1,6 +1,7 @@
 // The painter's frame loop, with its shortcuts (a stamp leaves out the cells
-// the previous one already coloured, a plot of the value a cell holds stores
-// nothing, a clear touches only what was plotted), run side by side with the
+// plotted since the last clear, a held Enter leaves out the paint of a field
+// already painted, a plot of the value a cell holds stores nothing, a clear
+// touches only what was plotted), run side by side with the
 // plain steps written out below: every stamp plots all its cells, every
 // clear blackens every cell. Both run the same key script and the same
 // random draws over long trajectories; the real canvas is compared with the
@@ -107,6 +108,9 @@ struct Trajectory {
     long frames;
     Keys (*keys)(long frame);
     bool (*drive)(const PainterState& state, long frame, double& velocityX, double& velocityY);
+    // Both generators start again before every restart, so every pattern
+    // has the same offsets and size: only the clear tells them apart.
+    bool repeatDraws = false;
 };
 
 void PrintTo(const Trajectory& t, std::ostream* out) { *out << t.name; }
@@ -154,6 +158,13 @@ const Trajectory trajectories[] = {
          return Keys{frame % 300 < 20, frame % 300 < 20};
      },
      noDrive},
+    // A new pattern crosses the cells of the last one, and a held Enter
+    // follows a restart, each time with the same offsets as before.
+    {"RestartsDrawingTheSameOffsets", 40'000,
+     [](long frame) {
+         return Keys{frame % 4000 == 3999 || frame % 8000 == 7990, frame % 8000 >= 7990 && frame % 8000 < 7995};
+     },
+     noDrive, true},
 };
 
 class FastLoop : public testing::TestWithParam<Trajectory> {
@@ -221,6 +232,10 @@ TEST_P(FastLoop, ShowsWhatThePlainStepsShow) {
         if (trajectory.drive(plain.state, frame, velocityX, velocityY)) {
             state.velocityX = plain.state.velocityX = velocityX;
             state.velocityY = plain.state.velocityY = velocityY;
+        }
+        if (trajectory.repeatDraws && plain.state.restartPending == 1) {
+            own.generator.seed(seed);
+            plain.generator.seed(seed);
         }
         own.keys = trajectory.keys(frame);
         runFrame(state);

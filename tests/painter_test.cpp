@@ -68,17 +68,30 @@ TEST_F(Painter, SpaceRestartsAtTheTopOfTheNextFrame) {
     EXPECT_EQ(state.restartPending, 0);
 }
 
-TEST_F(Painter, HeldEnterPaintsTheWholeFieldInEveryFrame) {
+// The first frame of a held Enter plots every cell; later ones leave out the
+// paint of a field the canvas already holds, until a restart clears it.
+TEST_F(Painter, HeldEnterShowsTheWholeFieldInEveryFrameAndPaintsItAgainAfterARestart) {
     PainterState state = started();
     runFrame(state);
     hold({enterScancode});
     for (int frame = 0; frame < 3; ++frame) {
-        std::fill(host().canvas.begin(), host().canvas.end(), 0);
         host().plotCount = 0;
         runFrame(state);
-        EXPECT_GE(host().plotCount, canvasWidth * canvasHeight);
+        if (frame == 0) {
+            EXPECT_GE(host().plotCount, canvasWidth * canvasHeight);
+        } else {
+            EXPECT_LT(host().plotCount, canvasWidth * canvasHeight) << "frame " << frame;
+        }
         EXPECT_TRUE(showsWholeField(state.offsets)) << "frame " << frame;
     }
+    hold({enterScancode, spaceScancode});
+    runFrame(state);
+    hold({enterScancode});
+    host().draws = {0.25, 0.5, 0.75, 0.0};
+    host().plotCount = 0;
+    runFrame(state);
+    EXPECT_GE(host().plotCount, canvasWidth * canvasHeight) << "the paint after the restart";
+    EXPECT_TRUE(showsWholeField({64, 128, 191}));
 }
 
 TEST_F(Painter, PaintsTheFieldColumnByColumn) {

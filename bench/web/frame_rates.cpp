@@ -30,13 +30,11 @@ constexpr long swingFrames = 4'000'000;
 constexpr long spaceFrames = 500'000;
 constexpr int paints = 40;
 
-double swingFramesPerSecond(int brushSize) {
+double swingFramesPerSecond(int brushSize, Spot start = corner) {
     double best = 0;
     for (int run = 0; run < runs; ++run) {
         clearScreen();
-        PainterState state;
-        state.offsets = benchOffsets;
-        state.brushSize = brushSize;
+        PainterState state = stampingState(brushSize, start);
         const auto start = Clock::now();
         for (long frame = 0; frame < swingFrames; ++frame) runFrame(state);
         best = std::max(best, static_cast<double>(swingFrames) / secondsSince(start));
@@ -87,6 +85,8 @@ int main() {
         std::snprintf(name, sizeof name, "frame, brush size %d", size);
         print(name, swingFramesPerSecond(size), "frames/s");
     }
+    // The frame's fixed cost: a swing that stays far off and plots nothing.
+    print("frame, far off", swingFramesPerSecond(5, farAway), "frames/s");
     print("frame while Space is held", heldSpaceFramesPerSecond(), "frames/s");
     print("whole-field paint after a clear", clearedPaintMilliseconds(), "ms");
     std::printf("done\n");

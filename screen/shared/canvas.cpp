@@ -1,6 +1,5 @@
 #include "canvas.h"
 
-#include <algorithm>
 #include <thread>
 
 namespace {
@@ -28,13 +27,18 @@ void clearCanvas(Canvas& canvas) {
     // wakes up: a mutex does not queue its waiters.
     while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
     const CanvasLock lock(canvas.clearing);
-    for (int column = firstColumn(used); column < used.columnsEnd; ++column)
+    // The flags are cleared in these loops rather than by fills of their
+    // own: a held Space clears a few cells in every frame, where two calls
+    // of memset cost more than the cells.
+    for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
         for (int row = firstRow(used); row < used.rowsEnd; ++row)
             canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
-    for (int row = firstRow(used); row < used.rowsEnd; ++row)
-        canvas.rowChanged[row].store(1, std::memory_order_release);
-    std::fill(canvas.columnPlotted.begin() + firstColumn(used), canvas.columnPlotted.begin() + used.columnsEnd, 0);
-    std::fill(canvas.rowPlotted.begin() + firstRow(used), canvas.rowPlotted.begin() + used.rowsEnd, 0);
+        canvas.columnPlotted[column] = 0;
+    }
+    for (int row = firstRow(used); row < used.rowsEnd; ++row) {
+        markRowChanged(canvas.rowChanged[row]);
+        canvas.rowPlotted[row] = 0;
+    }
     canvas.used = {};
 }
 
@@ -53,11 +57,11 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
         // read-modify-write instructions; a mark set just after the read is
         // simply taken by the next pass.
         if (canvas.rowChanged[row].load(std::memory_order_relaxed) == 0 ||
-            canvas.rowChanged[row].exchange(0, std::memory_order_acquire) == 0)
+            canvas.rowChanged[row].exchange(0, markTakeOrder) == 0)
             continue;
         std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
         for (int column = 0; column < canvasWidth; ++column)
-            target[column] = canvas.cells[cellIndex(column, row)].load(std::memory_order_relaxed) & 0x00FFFFFFu;
+            target[column] = canvas.cells[cellIndex(column, row)].load(cellCopyOrder) & 0x00FFFFFFu;
         if (row == bandEnd)
             ++result.bands[result.count - 1].rowCount;
         else

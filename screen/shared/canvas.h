@@ -70,6 +70,43 @@ struct RowBands {
     int count = 0;
 };
 
+// The memory orders of a plot and a pass, and whether a plot stores a row's
+// mark that is set already.
+//
+// Natively a plot stores its cell, then its row's mark with release order;
+// on x86 both are plain stores. A plot that read the mark first and left a
+// set one alone could miss a pass: the read may be done before the cell's
+// store is seen, so a pass could take the mark and copy the old cell.
+//
+// In WebAssembly every atomic access is sequentially consistent, whatever
+// order C++ asks for, and a browser on x86 makes each atomic store a locked
+// exchange while a load stays a plain move. There the plot's cell store,
+// its read of the mark, the pass's exchange of the mark and its reads of the
+// cells are all sequentially consistent, so the one order of all four says:
+// a plot that reads the mark set read it before any pass took it, and that
+// pass's reads of the row come after the cell's store. So the browser's
+// build stores a mark only when it is not set, which leaves most plots of a
+// paint one locked exchange instead of two; asking for sequential
+// consistency here costs it nothing. OMBRELQUAZIT_SEQUENTIAL_PLOTS makes the
+// same choice in a native build, so that the race tests can run it.
+#if defined(__EMSCRIPTEN__) || defined(OMBRELQUAZIT_SEQUENTIAL_PLOTS)
+inline constexpr bool plotsSkipSetMarks = true;
+inline constexpr std::memory_order cellStoreOrder = std::memory_order_seq_cst;
+inline constexpr std::memory_order markTakeOrder = std::memory_order_seq_cst;
+inline constexpr std::memory_order cellCopyOrder = std::memory_order_seq_cst;
+#else
+inline constexpr bool plotsSkipSetMarks = false;
+inline constexpr std::memory_order cellStoreOrder = std::memory_order_relaxed;
+inline constexpr std::memory_order markTakeOrder = std::memory_order_acquire;
+inline constexpr std::memory_order cellCopyOrder = std::memory_order_relaxed;
+#endif
+
+inline void markRowChanged(std::atomic<std::uint8_t>& mark) {
+    if constexpr (plotsSkipSetMarks)
+        if (mark.load(std::memory_order_seq_cst) != 0) return;
+    mark.store(1, std::memory_order_release);
+}
+
 inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * canvasHeight + row; }
 
 // Takes (column, row) into the box, and flags its column and its row as
@@ -93,11 +130,11 @@ inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) 
     if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
     std::atomic<std::uint32_t>& cell = canvas.cells[cellIndex(column, row)];
     if (cell.load(std::memory_order_relaxed) == packed) return;
-    cell.store(packed, std::memory_order_relaxed);
+    cell.store(packed, cellStoreOrder);
     // The box is stored only when it grows, which is rare: an unconditional
     // store here makes every plot wait on the one before it.
     if ((canvas.columnPlotted[column] & canvas.rowPlotted[row]) == 0) growUsedBox(canvas, column, row);
-    canvas.rowChanged[row].store(1, std::memory_order_release);
+    markRowChanged(canvas.rowChanged[row]);
 }
 
 // Sets every cell to 0 and marks every row whose cells it changed; called

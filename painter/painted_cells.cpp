@@ -1,0 +1,63 @@
+#include "painted_cells.h"
+
+#include "platform.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+// A column is handled in runs of at most this many rows, whose bits fit a
+// word wherever they start; a stamp's column is one run.
+constexpr int runRows = 32;
+
+std::uint64_t* columnBits(PaintedCells& painted, int column) {
+    return painted.bits.data() + static_cast<std::ptrdiff_t>(column) * paintedWordsPerColumn;
+}
+
+// Plots and marks the cells not marked yet of a run of count rows from row.
+void plotRun(PaintedCells& painted, int column, int row, int count, ColourOffsets offsets) {
+    const std::uint64_t rows = (std::uint64_t{1} << count) - 1;
+    const std::uint64_t missing = rows & ~paintedRows(painted, column, row);
+    if (missing == 0) return;
+    for (std::uint64_t left = missing; left != 0; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        plotPixel(column, row + i, fieldColourOnCanvas(column, row + i, offsets));
+    }
+    std::uint64_t* bits = columnBits(painted, column);
+    const int word = row >> 6;
+    const int shift = row & 63;
+    bits[word] |= rows << shift;
+    if (shift + count > 64) bits[word + 1] |= rows >> (64 - shift);
+}
+
+// Offsets the field's tables do not cover never come from a restart's
+// draws; every cell is plotted, and none is marked.
+[[gnu::cold]] [[gnu::noinline]] void plotEveryCell(int firstColumn, int lastColumn, int firstRow, int lastRow,
+                                                   ColourOffsets offsets) {
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        for (int row = firstRow; row <= lastRow; ++row) plotPixel(column, row, fieldColour(column, row, offsets));
+}
+
+} // namespace
+
+void forgetPaintedCells(PaintedCells& painted) {
+    for (int column = painted.firstColumn; column <= painted.lastColumn; ++column)
+        std::fill_n(columnBits(painted, column), paintedWordsPerColumn, 0);
+    painted.wholeField = false;
+    painted.firstColumn = canvasWidth;
+    painted.lastColumn = -1;
+}
+
+void plotUnpaintedCells(PaintedCells& painted, int firstColumn, int lastColumn, int firstRow, int lastRow,
+                        ColourOffsets offsets) {
+    if (!tablesCover(offsets)) {
+        plotEveryCell(firstColumn, lastColumn, firstRow, lastRow, offsets);
+        return;
+    }
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        for (int row = firstRow; row <= lastRow; row += runRows)
+            plotRun(painted, column, row, std::min(runRows, lastRow - row + 1), offsets);
+    painted.firstColumn = std::min(painted.firstColumn, firstColumn);
+    painted.lastColumn = std::max(painted.lastColumn, lastColumn);
+}
