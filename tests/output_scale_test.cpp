@@ -51,7 +51,7 @@ TEST_P(ScaledRows, MakeEachCellAnExactBlock) {
     copyScaledRow(cells.data(), pixels.data(), pitch, scale);
     for (int row = 0; row < scale; ++row) {
         for (int x = 0; x < canvasWidth * scale; ++x)
-            ASSERT_EQ(pixels[row * pitch + x], cells[x / scale]) << "row " << row << ", x " << x;
+            ASSERT_EQ(pixels[row * pitch + x], 0xFF000000u | cells[x / scale]) << "row " << row << ", x " << x;
         for (int x = canvasWidth * scale; x < pitch; ++x) ASSERT_EQ(pixels[row * pitch + x], 0xDEADBEEFu);
     }
     for (int x = 0; x < pitch; ++x) ASSERT_EQ(pixels[scale * pitch + x], 0xDEADBEEFu) << "the row below";

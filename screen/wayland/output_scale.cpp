@@ -4,6 +4,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// The byte XRGB8888 leaves unused is set all the same: a compositor may
+// carry it through as alpha, as weston does into its screenshots, where a
+// zero would read as a transparent, black window.
+constexpr std::uint32_t opaque = 0xFF000000u;
+
+} // namespace
+
 int chosenScale(const OutputRecords& outputs, int current) {
     int largest = 0;
     for (const OutputRecord& output : outputs)
@@ -12,12 +21,8 @@ int chosenScale(const OutputRecords& outputs, int current) {
 }
 
 void copyScaledRow(const std::uint32_t* cells, std::uint32_t* pixels, int pitchPixels, int scale) {
-    if (scale == 1) {
-        std::copy_n(cells, canvasWidth, pixels);
-        return;
-    }
     std::uint32_t* first = pixels;
-    for (int column = 0; column < canvasWidth; ++column) first = std::fill_n(first, scale, cells[column]);
+    for (int column = 0; column < canvasWidth; ++column) first = std::fill_n(first, scale, cells[column] | opaque);
     for (int copy = 1; copy < scale; ++copy)
         std::copy_n(pixels, canvasWidth * scale, pixels + static_cast<std::ptrdiff_t>(copy) * pitchPixels);
 }

@@ -21,6 +21,7 @@ using OutputRecords = std::array<OutputRecord, 16>;
 // none does (before the window is shown, or while it is hidden).
 int chosenScale(const OutputRecords& outputs, int current);
 
-// A canvas row as the rows of a buffer of the given scale: each cell
-// becomes scale pixels in each of scale rows, pitchPixels apart.
+// A canvas row (XRGB, the top byte zero) as the rows of a buffer of the
+// given scale: each cell becomes scale pixels in each of scale rows,
+// pitchPixels apart, with the unused top byte set to 0xFF.
 void copyScaledRow(const std::uint32_t* cells, std::uint32_t* pixels, int pitchPixels, int scale);
