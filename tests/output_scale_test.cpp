@@ -42,13 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ScaledRows : public testing::TestWithParam<int> {};
 
-TEST_P(ScaledRows, MakeEachCellAnExactBlock) {
+TEST_P(ScaledRows, MakeEachCellAnExactOpaqueBlock) {
     const int scale = GetParam();
     const int pitch = canvasWidth * scale + 8; // a pitch wider than the row shows that nothing spills over
     std::vector<std::uint32_t> cells(canvasWidth);
     for (int column = 0; column < canvasWidth; ++column) cells[column] = 0x010203u * column;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pitch) * (scale + 1), 0xDEADBEEF);
-    copyScaledRow(cells.data(), pixels.data(), pitch, scale);
+    std::copy(cells.begin(), cells.end(), pixels.begin()); // as the canvas copies a row
+    scaleRowInPlace(pixels.data(), pitch, scale);
     for (int row = 0; row < scale; ++row) {
         for (int x = 0; x < canvasWidth * scale; ++x)
             ASSERT_EQ(pixels[row * pitch + x], 0xFF000000u | cells[x / scale]) << "row " << row << ", x " << x;

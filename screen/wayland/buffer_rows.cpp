@@ -2,40 +2,10 @@
 
 #include <algorithm>
 
-namespace {
-
-RowBands bandsOf(const std::array<bool, canvasHeight>& marked) {
-    RowBands result;
-    for (int row = 0; row < canvasHeight; ++row) {
-        if (!marked[row]) continue;
-        if (result.count > 0 && result.bands[result.count - 1].firstRow + result.bands[result.count - 1].rowCount == row)
-            ++result.bands[result.count - 1].rowCount;
-        else
-            result.bands[result.count++] = {row, 1};
-    }
-    return result;
-}
-
-} // namespace
-
 void startBufferRows(BufferRows& rows) {
     for (auto& lacking : rows.lacking) lacking.fill(true);
     rows.held.fill(false);
     rows.shown = -1;
-}
-
-void noteChangedRows(BufferRows& rows, const RowBands& changed) {
-    for (int band = 0; band < changed.count; ++band) {
-        const RowBand& b = changed.bands[band];
-        for (auto& lacking : rows.lacking)
-            std::fill_n(lacking.begin() + b.firstRow, b.rowCount, true);
-    }
-}
-
-bool windowLacksRows(const BufferRows& rows) {
-    if (rows.shown < 0) return true;
-    const auto& lacking = rows.lacking[rows.shown];
-    return std::find(lacking.begin(), lacking.end(), true) != lacking.end();
 }
 
 int releasedBuffer(const BufferRows& rows) {
@@ -44,11 +14,26 @@ int releasedBuffer(const BufferRows& rows) {
     return -1;
 }
 
-RowBands lackingBands(const BufferRows& rows, int buffer) { return bandsOf(rows.lacking[buffer]); }
+void noteRowsTaken(BufferRows& rows, int chosen, const RowBands& taken) {
+    for (int band = 0; band < taken.count; ++band) {
+        const RowBand& b = taken.bands[band];
+        for (int buffer = 0; buffer < windowBufferCount; ++buffer)
+            std::fill_n(rows.lacking[buffer].begin() + b.firstRow, b.rowCount, buffer != chosen);
+    }
+}
 
-RowBands rowsToDamage(const BufferRows& rows) {
-    if (rows.shown < 0) return {.bands = {RowBand{0, canvasHeight}}, .count = 1};
-    return bandsOf(rows.lacking[rows.shown]);
+RowBands rowsToCatchUp(const BufferRows& rows, int chosen) {
+    RowBands result;
+    const auto& lacking = rows.lacking[chosen];
+    for (int row = 0; row < canvasHeight; ++row) {
+        if (!lacking[row]) continue;
+        RowBand* last = result.count > 0 ? &result.bands[result.count - 1] : nullptr;
+        if (last != nullptr && last->firstRow + last->rowCount == row)
+            ++last->rowCount;
+        else
+            result.bands[result.count++] = {row, 1};
+    }
+    return result;
 }
 
 void noteCommitted(BufferRows& rows, int buffer) {

@@ -1,12 +1,13 @@
 // Which canvas rows each of the window's buffers still lacks.
 //
-// A pass copies the changed canvas rows into the program's own copy of the
-// canvas; each buffer then lacks them until it is next drawn. A buffer the
-// compositor has released is brought up to date with every row it lacks,
-// whichever passes changed them, and the compositor is told of the rows in
-// which it differs from the buffer shown before: those the shown one
-// lacked. A buffer is never written while the compositor holds it, and no
-// pass waits for one: while every buffer is held, rows simply stay lacking.
+// A pass takes the changed canvas rows straight into a buffer the
+// compositor has released; every other buffer then lacks them. The buffer
+// is brought up to date with the other rows it lacks from the buffer shown
+// now, which is always whole: each commit makes the committed buffer whole
+// the same way. The compositor is told only of the rows the pass took, the
+// ones in which the new buffer differs from the one shown. A buffer is
+// never written while the compositor holds it, and no pass waits for one:
+// while every buffer is held, the changed rows stay marked in the canvas.
 #pragma once
 
 #include "canvas.h"
@@ -21,27 +22,21 @@ struct BufferRows {
     int shown = -1;                             // the buffer last committed, -1 before the first
 };
 
-// Buffers just made: every one lacks every row, none is held or shown.
+// Buffers just made: every one lacks every row, none is held or shown. The
+// first pass must then take every row (markAllRowsChanged).
 void startBufferRows(BufferRows& rows);
-
-// Every buffer lacks the rows a pass changed.
-void noteChangedRows(BufferRows& rows, const RowBands& changed);
-
-// Whether the window shows something else than the canvas copy: nothing
-// yet, or a buffer that lacks rows.
-bool windowLacksRows(const BufferRows& rows);
 
 // A buffer the compositor does not hold, or -1.
 int releasedBuffer(const BufferRows& rows);
 
-// The rows a buffer lacks, as bands.
-RowBands lackingBands(const BufferRows& rows, int buffer);
+// The pass took these rows into the chosen buffer: it has them, and every
+// other buffer lacks them.
+void noteRowsTaken(BufferRows& rows, int chosen, const RowBands& taken);
 
-// The rows the next commit changes on screen: those the shown buffer lacks,
-// or all of them before the first commit.
-RowBands rowsToDamage(const BufferRows& rows);
+// The rows the chosen buffer still lacks, which it copies from the shown one.
+RowBands rowsToCatchUp(const BufferRows& rows, int chosen);
 
-// After the buffer, now up to date, was committed: the compositor holds it.
+// After the buffer, now whole, was committed: the compositor holds it.
 void noteCommitted(BufferRows& rows, int buffer);
 
 void noteReleased(BufferRows& rows, int buffer);

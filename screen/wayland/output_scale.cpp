@@ -20,9 +20,14 @@ int chosenScale(const OutputRecords& outputs, int current) {
     return largest > 0 ? largest : current;
 }
 
-void copyScaledRow(const std::uint32_t* cells, std::uint32_t* pixels, int pitchPixels, int scale) {
-    std::uint32_t* first = pixels;
-    for (int column = 0; column < canvasWidth; ++column) first = std::fill_n(first, scale, cells[column] | opaque);
+void scaleRowInPlace(std::uint32_t* pixels, int pitchPixels, int scale) {
+    if (scale == 1) {
+        for (int column = 0; column < canvasWidth; ++column) pixels[column] |= opaque;
+        return;
+    }
+    // From the right, so that no cell is overwritten before it is read.
+    for (int column = canvasWidth - 1; column >= 0; --column)
+        std::fill_n(pixels + static_cast<std::ptrdiff_t>(column) * scale, scale, pixels[column] | opaque);
     for (int copy = 1; copy < scale; ++copy)
         std::copy_n(pixels, canvasWidth * scale, pixels + static_cast<std::ptrdiff_t>(copy) * pitchPixels);
 }

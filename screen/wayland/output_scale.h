@@ -21,7 +21,8 @@ using OutputRecords = std::array<OutputRecord, 16>;
 // none does (before the window is shown, or while it is hidden).
 int chosenScale(const OutputRecords& outputs, int current);
 
-// A canvas row (XRGB, the top byte zero) as the rows of a buffer of the
-// given scale: each cell becomes scale pixels in each of scale rows,
-// pitchPixels apart, with the unused top byte set to 0xFF.
-void copyScaledRow(const std::uint32_t* cells, std::uint32_t* pixels, int pitchPixels, int scale);
+// A canvas row as the canvas copies it (XRGB, top byte zero) at the start
+// of its first buffer row, made the scale rows of a buffer of that scale,
+// pitchPixels apart, in place: each cell becomes a scale x scale block, with
+// the unused top byte set to 0xFF.
+void scaleRowInPlace(std::uint32_t* pixels, int pitchPixels, int scale);

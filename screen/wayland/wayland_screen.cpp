@@ -9,8 +9,6 @@
 
 namespace {
 
-// Constant-initialised and zero-filled, so its canvas copy costs no memory
-// until the program runs on Wayland.
 constinit WaylandWindow window;
 
 constexpr std::chrono::milliseconds passInterval{10};
@@ -18,7 +16,7 @@ constexpr std::chrono::milliseconds passInterval{10};
 } // namespace
 
 void runWaylandPasses(std::promise<std::string>& opened) {
-    std::string failure = openWaylandWindow(window, linuxScreen.title.data());
+    std::string failure = openWaylandWindow(window, linuxScreen.title.data(), linuxScreen.canvas);
     const bool ok = failure.empty();
     if (!ok) closeWaylandWindow(window);
     opened.set_value(std::move(failure));

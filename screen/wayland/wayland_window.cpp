@@ -227,6 +227,7 @@ std::string missingGlobal(const WaylandWindow& window) {
     return {};
 }
 
+// New buffers lack every row: the next pass takes them all.
 std::string makeBuffers(WaylandWindow& window, int scale) {
     destroyShmBuffers(window.buffers);
     if (std::string failure = makeShmBuffers(window.buffers, window.shm, scale, &bufferListener, &window);
@@ -243,43 +244,9 @@ void commitPending(WaylandWindow& window) {
     window.commitDue = false;
 }
 
-// Brings a released buffer up to date with the canvas copy and commits it,
-// damaged where it differs from the buffer shown before. With every buffer
-// held, only an acknowledged configure is committed.
-int sendLackingRows(WaylandWindow& window) {
-    if (!window.configured) return 0;
-    if (window.wantedScale != window.buffers.scale) {
-        if (std::string failure = makeBuffers(window, window.wantedScale); !failure.empty()) endWith(failure);
-    }
-    const int chosen = windowLacksRows(window.rows) ? releasedBuffer(window.rows) : -1;
-    if (chosen < 0) {
-        commitPending(window);
-        return 0;
-    }
-    const ShmBuffers& buffers = window.buffers;
-    const int scale = buffers.scale;
-    const RowBands lacking = lackingBands(window.rows, chosen);
-    for (int band = 0; band < lacking.count; ++band) {
-        const RowBand& b = lacking.bands[band];
-        for (int row = b.firstRow; row < b.firstRow + b.rowCount; ++row)
-            copyScaledRow(window.canvasCopy.data() + static_cast<std::ptrdiff_t>(row) * canvasWidth,
-                          buffers.pixels[chosen] + static_cast<std::ptrdiff_t>(row) * scale * buffers.pitchPixels,
-                          buffers.pitchPixels, scale);
-    }
-    const RowBands damaged = rowsToDamage(window.rows);
-    wl_surface_attach(window.surface, buffers.buffers[chosen], 0, 0);
-    for (int band = 0; band < damaged.count; ++band)
-        wl_surface_damage_buffer(window.surface, 0, damaged.bands[band].firstRow * scale, buffers.pitchPixels,
-                                 damaged.bands[band].rowCount * scale);
-    wl_surface_commit(window.surface);
-    window.commitDue = false;
-    noteCommitted(window.rows, chosen);
-    return damaged.count;
-}
-
 } // namespace
 
-std::string openWaylandWindow(WaylandWindow& window, const char* title) {
+std::string openWaylandWindow(WaylandWindow& window, const char* title, Canvas& canvas) {
     keepWaylandMessages();
     const char* name = std::getenv("WAYLAND_DISPLAY");
     window.display = wl_display_connect(nullptr);
@@ -301,7 +268,8 @@ std::string openWaylandWindow(WaylandWindow& window, const char* title) {
     // The first configure answers the first commit.
     while (!window.configured)
         if (wl_display_roundtrip(window.display) < 0) return connectionFault(window.display);
-    sendLackingRows(window);
+    markAllRowsChanged(canvas);
+    presentChangedRows(window, canvas);
     if (wl_display_flush(window.display) < 0 && errno != EAGAIN) return connectionFault(window.display);
     return {};
 }
@@ -319,9 +287,46 @@ void closeWaylandWindow(WaylandWindow& window) {
     window.display = nullptr;
 }
 
+// With every buffer held, only an acknowledged configure is committed, and
+// the changed rows wait in the canvas.
 int presentChangedRows(WaylandWindow& window, Canvas& canvas) {
-    noteChangedRows(window.rows, takeChangedRows(canvas, window.canvasCopy.data(), canvasWidth));
-    return sendLackingRows(window);
+    if (!window.configured) return 0;
+    if (window.wantedScale != window.buffers.scale) {
+        if (std::string failure = makeBuffers(window, window.wantedScale); !failure.empty()) endWith(failure);
+        markAllRowsChanged(canvas);
+    }
+    const int chosen = releasedBuffer(window.rows);
+    if (chosen < 0) {
+        commitPending(window);
+        return 0;
+    }
+    const ShmBuffers& buffers = window.buffers;
+    const int scale = buffers.scale;
+    const std::ptrdiff_t rowPixels = static_cast<std::ptrdiff_t>(buffers.pitchPixels) * scale;
+    std::uint32_t* pixels = buffers.pixels[chosen];
+    // Each canvas row lands at the start of its block of scale rows.
+    const RowBands taken = takeChangedRows(canvas, pixels, static_cast<int>(rowPixels));
+    if (taken.count == 0) {
+        commitPending(window);
+        return 0;
+    }
+    for (int band = 0; band < taken.count; ++band)
+        for (int row = taken.bands[band].firstRow; row < taken.bands[band].firstRow + taken.bands[band].rowCount; ++row)
+            scaleRowInPlace(pixels + row * rowPixels, buffers.pitchPixels, scale);
+    noteRowsTaken(window.rows, chosen, taken);
+    const RowBands behind = rowsToCatchUp(window.rows, chosen);
+    for (int band = 0; band < behind.count; ++band) {
+        const std::ptrdiff_t first = behind.bands[band].firstRow * rowPixels;
+        std::copy_n(buffers.pixels[window.rows.shown] + first, behind.bands[band].rowCount * rowPixels, pixels + first);
+    }
+    wl_surface_attach(window.surface, buffers.buffers[chosen], 0, 0);
+    for (int band = 0; band < taken.count; ++band)
+        wl_surface_damage_buffer(window.surface, 0, taken.bands[band].firstRow * scale, buffers.pitchPixels,
+                                 taken.bands[band].rowCount * scale);
+    wl_surface_commit(window.surface);
+    window.commitDue = false;
+    noteCommitted(window.rows, chosen);
+    return taken.count;
 }
 
 void handleWaylandEventsUntil(WaylandWindow& window, std::chrono::steady_clock::time_point deadline) {

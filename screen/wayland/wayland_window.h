@@ -56,8 +56,6 @@ struct WaylandWindow {
     bool configured = false; // a buffer may be attached
     bool commitDue = false;  // a configure was acknowledged and not yet committed
 
-    // The canvas as the passes took it, which buffers copy their lacking rows from.
-    std::array<std::uint32_t, canvasWidth * canvasHeight> canvasCopy{};
     ShmBuffers buffers;
     BufferRows rows;
     int wantedScale = 1;
@@ -65,16 +63,16 @@ struct WaylandWindow {
     WaylandKeyboard keys;
 };
 
-// Connects to the compositor WAYLAND_DISPLAY names and opens the window
-// titled title, and shows it black. Empty on success, else why not; the
+// Connects to the compositor WAYLAND_DISPLAY names, opens the window titled
+// title and shows the canvas in it. Empty on success, else why not; the
 // caller then closes the window.
-std::string openWaylandWindow(WaylandWindow& window, const char* title);
+std::string openWaylandWindow(WaylandWindow& window, const char* title, Canvas& canvas);
 
 void closeWaylandWindow(WaylandWindow& window);
 
-// Sends the compositor the canvas rows changed since the last pass, and
-// commits a configure acknowledged meanwhile. Returns the number of bands
-// sent.
+// Sends the compositor the canvas rows changed since the last pass that
+// sent any, and commits a configure acknowledged meanwhile. Returns the
+// number of bands sent.
 int presentChangedRows(WaylandWindow& window, Canvas& canvas);
 
 // Handles the compositor's events as they come until deadline. On a broken
