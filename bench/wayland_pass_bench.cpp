@@ -27,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -104,12 +105,27 @@ double peakResidentKib(std::vector<std::string> environment) {
     return WIFSIGNALED(ended) ? kib : 0;
 }
 
+// This process's environment without the variables that name a window
+// system, and with extra.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=") &&
+            !text.starts_with("XDG_RUNTIME_DIR="))
+            result.emplace_back(text);
+    }
+    result.insert(result.end(), extra.begin(), extra.end());
+    return result;
+}
+
 void peakResident(benchmark::State& state) {
     const std::string display = std::getenv("DISPLAY");
     double wayland = 0, x11 = 0;
     for (auto _ : state) {
-        wayland = peakResidentKib({"XDG_RUNTIME_DIR=" + sway.runtimeDir, "WAYLAND_DISPLAY=" + sway.socket});
-        x11 = peakResidentKib({"DISPLAY=" + display});
+        wayland = peakResidentKib(
+            environmentWith({"XDG_RUNTIME_DIR=" + sway.runtimeDir, "WAYLAND_DISPLAY=" + sway.socket}));
+        x11 = peakResidentKib(environmentWith({"DISPLAY=" + display}));
     }
     if (wayland == 0 || x11 == 0) state.SkipWithError("the program ended before it was measured");
     state.counters["wayland_kib"] = wayland;
