@@ -20,7 +20,7 @@ constexpr uid_t nobody = 65534;
 std::string foundSocket(const std::string& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
         if (name.starts_with("wayland-") && !name.ends_with(".lock") && entry.is_socket()) return name;
     }
     return {};
@@ -46,11 +46,13 @@ HeadlessSway startHeadlessSway() {
     }
     std::vector<std::string> arguments;
     if (root)
-        arguments = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/sway", "-c", config};
+        arguments = {
+            "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/sway", "-c", config};
     else
         arguments = {"/usr/bin/sway", "-c", config};
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=/nonexistent", "XDG_RUNTIME_DIR=" + sway.runtimeDir,
-                                         "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
+    std::vector<std::string> environment{
+        "PATH=/usr/bin:/bin",    "HOME=/nonexistent",         "XDG_RUNTIME_DIR=" + sway.runtimeDir,
+        "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
     std::vector<char*> argv, envp;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -49,7 +49,8 @@ bool openX11Window() {
 
 void markRows(Canvas& canvas, int rowCount) {
     const int firstRow = rowCount == canvasHeight ? 0 : canvasHeight / 2;
-    for (int row = firstRow; row < firstRow + rowCount; ++row) canvas.rowChanged[row].store(1, std::memory_order_release);
+    for (int row = firstRow; row < firstRow + rowCount; ++row)
+        canvas.rowChanged[row].store(1, std::memory_order_release);
 }
 
 void x11Pass(benchmark::State& state) {
@@ -81,12 +82,18 @@ void waylandPass(benchmark::State& state) {
     // Every pass must have found a released buffer, or it sent nothing.
     state.counters["passes_sent_share"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
-BENCHMARK(waylandPass)->Name("pass/wayland/rows")->Arg(1)->Arg(canvasHeight)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(waylandPass)
+    ->Name("pass/wayland/rows")
+    ->Arg(1)
+    ->Arg(canvasHeight)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The program's VmHWM after two seconds in the given environment, in KiB;
 // 0 if it ended early or cannot be read.
 double peakResidentKib(std::vector<std::string> environment) {
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     char program[] = OMBRELQUAZIT_PROGRAM;
@@ -120,12 +127,13 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
 }
 
 void peakResident(benchmark::State& state) {
-    const std::string display = std::getenv("DISPLAY");
+    const char* display = std::getenv("DISPLAY");
     double wayland = 0, x11 = 0;
     for (auto _ : state) {
-        wayland = peakResidentKib(
-            environmentWith({"XDG_RUNTIME_DIR=" + sway.runtimeDir, "WAYLAND_DISPLAY=" + sway.socket}));
-        x11 = peakResidentKib(environmentWith({"DISPLAY=" + display}));
+        if (display == nullptr) break;
+        wayland =
+            peakResidentKib(environmentWith({"XDG_RUNTIME_DIR=" + sway.runtimeDir, "WAYLAND_DISPLAY=" + sway.socket}));
+        x11 = peakResidentKib(environmentWith({std::string("DISPLAY=") + display}));
     }
     if (wayland == 0 || x11 == 0) state.SkipWithError("the program ended before it was measured");
     state.counters["wayland_kib"] = wayland;
@@ -150,7 +158,8 @@ int main(int argc, char** argv) {
     }
     setenv("XDG_RUNTIME_DIR", sway.runtimeDir.c_str(), 1);
     setenv("WAYLAND_DISPLAY", sway.socket.c_str(), 1);
-    if (const std::string failure = openWaylandWindow(*waylandWindow, "pass benchmark", *waylandCanvas); !failure.empty()) {
+    if (const std::string failure = openWaylandWindow(*waylandWindow, "pass benchmark", *waylandCanvas);
+        !failure.empty()) {
         std::fprintf(stderr, "wayland pass benchmark: cannot open the Wayland window: %s\n", failure.c_str());
         stopHeadlessSway(sway);
         return 1;

@@ -33,10 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"OnNoneAfterScaleTwo", {{.name = 3, .scale = 1, .holdsWindow = false}}, 2, 2},
                     ScaleCase{"OnOneOfScaleTwo", {{.name = 3, .scale = 2, .holdsWindow = true}}, 1, 2},
                     ScaleCase{"BackOnScaleOne", {{.name = 3, .scale = 1, .holdsWindow = true}}, 2, 1},
-                    ScaleCase{"AcrossTwo",
-                              {{.name = 3, .scale = 1, .holdsWindow = true}, {.name = 4, .scale = 3, .holdsWindow = true}},
-                              1,
-                              3},
+                    ScaleCase{
+                        "AcrossTwo",
+                        {{.name = 3, .scale = 1, .holdsWindow = true}, {.name = 4, .scale = 3, .holdsWindow = true}},
+                        1,
+                        3},
                     ScaleCase{"AFreedRecordIsIgnored", {{.name = 0, .scale = 4, .holdsWindow = true}}, 1, 1}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 

@@ -45,7 +45,7 @@ protected:
     }
 
     // wl_display.error (object 1, event 0) about object, with code and text.
-    void sendError(std::uint32_t object, std::uint32_t code, const char* text) {
+    void sendError(std::uint32_t object, std::uint32_t code, const char* text) const {
         const auto length = static_cast<std::uint32_t>(std::strlen(text) + 1);
         std::vector<std::uint32_t> words{1, 0, object, code, length};
         std::vector<std::uint32_t> textWords((length + 3) / 4, 0);

@@ -16,14 +16,14 @@ class InputCodes : public testing::TestWithParam<CodeCase> {};
 TEST_P(InputCodes, MapToTheirSetOneCode) { EXPECT_EQ(setOneCodeOf(GetParam().inputCode), GetParam().setOneCode); }
 
 INSTANTIATE_TEST_SUITE_P(Keys, InputCodes,
-                         testing::Values(CodeCase{1, 1},     // Esc
-                                         CodeCase{28, 28},   // Enter
-                                         CodeCase{57, 57},   // Space
-                                         CodeCase{96, 28},   // the keypad's Enter
-                                         CodeCase{88, 88},   // F12, the last code that is its own set-1 code
-                                         CodeCase{0, -1},    // reserved
-                                         CodeCase{89, -1},   // beyond the plain codes
-                                         CodeCase{97, -1},   // right Ctrl, next to the keypad's Enter
+                         testing::Values(CodeCase{1, 1},   // Esc
+                                         CodeCase{28, 28}, // Enter
+                                         CodeCase{57, 57}, // Space
+                                         CodeCase{96, 28}, // the keypad's Enter
+                                         CodeCase{88, 88}, // F12, the last code that is its own set-1 code
+                                         CodeCase{0, -1},  // reserved
+                                         CodeCase{89, -1}, // beyond the plain codes
+                                         CodeCase{97, -1}, // right Ctrl, next to the keypad's Enter
                                          CodeCase{0x10000, -1}));
 
 constexpr std::uint32_t released = 0, pressed = 1, repeated = 2;

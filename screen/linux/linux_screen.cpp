@@ -3,8 +3,8 @@
 //
 // The painter's calls work on the shared record alone, so that neither a
 // plot nor a key sample asks which window system is in use.
-#include "backend_passes.h"
 #include "linux_screen.h"
+#include "backend_passes.h"
 #include "pass_thread.h"
 #include "platform.h"
 #include "standard_streams.h"

@@ -23,13 +23,13 @@ std::string makeShmBuffers(ShmBuffers& made, wl_shm* shm, int scale, const wl_bu
     const int fd = memfd_create("ombrelquazit-window", MFD_CLOEXEC);
     if (fd < 0) return systemFailure("cannot make the window's shared memory");
     if (ftruncate(fd, static_cast<off_t>(totalBytes)) != 0) {
-        const std::string failure = systemFailure("cannot size the window's shared memory");
+        std::string failure = systemFailure("cannot size the window's shared memory");
         close(fd);
         return failure;
     }
     void* mapping = mmap(nullptr, totalBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapping == MAP_FAILED) {
-        const std::string failure = systemFailure("cannot map the window's shared memory");
+        std::string failure = systemFailure("cannot map the window's shared memory");
         close(fd);
         return failure;
     }

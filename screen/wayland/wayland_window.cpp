@@ -34,7 +34,8 @@ void outputScale(void* data, wl_output* output, std::int32_t scale) {
         if (record.output == output) record.scale = std::max(1, scale);
 }
 void outputText(void*, wl_output*, const char*) {}
-constexpr wl_output_listener outputListener{outputGeometry, outputMode, outputDone, outputScale, outputText, outputText};
+constexpr wl_output_listener outputListener{outputGeometry, outputMode, outputDone,
+                                            outputScale,    outputText, outputText};
 
 void keymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) {
     // Keys are followed by input code, whatever the keymap says they type.
@@ -47,11 +48,11 @@ void keyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) { noteK
 void keyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
     noteKey(windowOf(data).keys, key, state);
 }
-void keyboardModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                       std::uint32_t) {}
+void keyboardModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+}
 void keyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
-constexpr wl_keyboard_listener keyboardListener{keymap,        keyboardEnter,     keyboardLeave,
-                                                keyboardKey,   keyboardModifiers, keyboardRepeat};
+constexpr wl_keyboard_listener keyboardListener{keymap,      keyboardEnter,     keyboardLeave,
+                                                keyboardKey, keyboardModifiers, keyboardRepeat};
 
 void seatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     WaylandWindow& window = windowOf(data);
@@ -248,15 +249,15 @@ void commitPending(WaylandWindow& window) {
 
 std::string openWaylandWindow(WaylandWindow& window, const char* title, Canvas& canvas) {
     keepWaylandMessages();
-    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const char* named = std::getenv("WAYLAND_DISPLAY");
+    const std::string name = named != nullptr ? named : "";
     window.display = wl_display_connect(nullptr);
-    if (window.display == nullptr)
-        return std::string("cannot reach the compositor ") + name + " (" + std::strerror(errno) + ")";
+    if (window.display == nullptr) return "cannot reach the compositor " + name + " (" + std::strerror(errno) + ")";
     window.registry = wl_display_get_registry(window.display);
     wl_registry_add_listener(window.registry, &registryListener, &window);
-    if (wl_display_roundtrip(window.display) < 0) return "the compositor " + std::string(name) + " does not answer";
+    if (wl_display_roundtrip(window.display) < 0) return "the compositor " + name + " does not answer";
     if (const std::string missing = missingGlobal(window); !missing.empty())
-        return "the compositor " + std::string(name) + " offers no " + missing;
+        return "the compositor " + name + " offers no " + missing;
     window.surface = wl_compositor_create_surface(window.compositor);
     wl_surface_add_listener(window.surface, &surfaceListener, &window);
     if (std::string failure = makeBuffers(window, 1); !failure.empty()) return failure;
