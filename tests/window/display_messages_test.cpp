@@ -1,7 +1,8 @@
 // When the window cannot be opened, the one line on stderr says what the
 // user can act on: that DISPLAY is not set, which display cannot be
 // reached and why, that it refused the connection, or that too few file
-// descriptors are allowed. The status is 1.
+// descriptors are allowed; and, first, why there is no Wayland window. The
+// status is 1.
 #include "program_session.h"
 #include "x_session_shared.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 struct Cause {
     const char* name;
-    enum { displayUnset, noServer, wrongCookie, fewDescriptors } kind;
+    enum { displayUnset, noCompositor, noServer, wrongCookie, fewDescriptors } kind;
 };
 
 void PrintTo(const Cause& c, std::ostream* out) { *out << c.name; }
@@ -30,7 +31,13 @@ TEST_P(OpeningFails, TheLineNamesTheCause) {
     switch (GetParam().kind) {
     case Cause::displayUnset:
         program = startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt);
-        expected = {"DISPLAY is not set"};
+        expected = {": WAYLAND_DISPLAY is not set; DISPLAY is not set\n"};
+        break;
+    case Cause::noCompositor:
+        program = startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt,
+                               {{"WAYLAND_DISPLAY", "ombrelquazit-no-compositor"}, {"XDG_RUNTIME_DIR", "/tmp"}});
+        expected = {": cannot reach the compositor ombrelquazit-no-compositor (No such file or directory); "
+                    "DISPLAY is not set\n"};
         break;
     case Cause::noServer:
         display = unusedDisplay();
@@ -64,6 +71,7 @@ TEST_P(OpeningFails, TheLineNamesTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(Display, OpeningFails,
                          testing::Values(Cause{"DisplayUnset", Cause::displayUnset},
+                                         Cause{"NoCompositorAndDisplayUnset", Cause::noCompositor},
                                          Cause{"NoServerOnTheDisplay", Cause::noServer},
                                          Cause{"CookieTheServerDoesNotKnow", Cause::wrongCookie},
                                          Cause{"TooFewFileDescriptors", Cause::fewDescriptors}),
