@@ -1,8 +1,7 @@
 // When the window cannot be opened, the one line on stderr says what the
 // user can act on: that DISPLAY is not set, which display cannot be
 // reached and why, that it refused the connection, or that too few file
-// descriptors are allowed; and, first, why there is no Wayland window. The
-// status is 1.
+// descriptors are allowed. The status is 1.
 #include "program_session.h"
 #include "x_session_shared.h"
 
@@ -33,7 +32,7 @@ TEST_P(OpeningFails, TheLineNamesTheCause) {
         program = startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt);
         expected = {": WAYLAND_DISPLAY is not set; DISPLAY is not set\n"};
         break;
-    case Cause::noCompositor:
+    case Cause::noCompositor: // the Wayland cause comes first
         program = startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt,
                                {{"WAYLAND_DISPLAY", "ombrelquazit-no-compositor"}, {"XDG_RUNTIME_DIR", "/tmp"}});
         expected = {": cannot reach the compositor ombrelquazit-no-compositor (No such file or directory); "
