@@ -1,8 +1,8 @@
 // A pass on Wayland beside a pass on X11, measured in one run: the window
 // on a headless sway of the benchmark's own, and an SDL window on the X
-// server DISPLAY names. Each pass ends once the window system has taken
-// it: SDL's X11 pass waits for the server (XSync), the Wayland one for a
-// round trip, which also brings back the buffer the compositor released.
+// server DISPLAY names. SDL's X11 pass waits for the server (XSync); the
+// Wayland pass waits for nothing, and is measured both so and until the
+// compositor has taken it (a round trip).
 //
 // The program's peak resident size on each, from one run of it of two
 // seconds, where the brush uncovers the whole field.
@@ -65,7 +65,12 @@ void x11Pass(benchmark::State& state) {
 }
 BENCHMARK(x11Pass)->Name("pass/x11/rows")->Arg(1)->Arg(canvasHeight)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void waylandPass(benchmark::State& state) {
+// As the program makes it, a Wayland pass waits for nothing: it sends its
+// requests and the compositor's release arrives while the pass thread waits
+// for the next pass. Here the release is awaited with the timing paused, so
+// that every pass finds a buffer; with taken, the round trip is timed too,
+// like SDL's XSync in the X11 pass.
+void waylandPass(benchmark::State& state, bool taken) {
     const int rowCount = static_cast<int>(state.range(0));
     Canvas* canvas = waylandCanvas.get();
     WaylandWindow& window = *waylandWindow;
@@ -74,7 +79,14 @@ void waylandPass(benchmark::State& state) {
     for (auto _ : state) {
         markRows(*canvas, rowCount);
         sent += presentChangedRows(window, *canvas) > 0 ? 1 : 0;
-        if (wl_display_roundtrip(window.display) < 0) {
+        if (wl_display_flush(window.display) < 0) {
+            state.SkipWithError("lost the compositor");
+            break;
+        }
+        if (!taken) state.PauseTiming();
+        const int answered = wl_display_roundtrip(window.display);
+        if (!taken) state.ResumeTiming();
+        if (answered < 0) {
             state.SkipWithError("lost the compositor");
             break;
         }
@@ -82,8 +94,14 @@ void waylandPass(benchmark::State& state) {
     // Every pass must have found a released buffer, or it sent nothing.
     state.counters["passes_sent_share"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
-BENCHMARK(waylandPass)
+BENCHMARK_CAPTURE(waylandPass, sent, false)
     ->Name("pass/wayland/rows")
+    ->Arg(1)
+    ->Arg(canvasHeight)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(waylandPass, taken, true)
+    ->Name("pass/wayland/taken/rows")
     ->Arg(1)
     ->Arg(canvasHeight)
     ->Unit(benchmark::kMicrosecond)
