@@ -19,7 +19,7 @@ namespace {
 
 struct Cause {
     const char* name;
-    enum { displayUnset, noServer, wrongCookie, fewDescriptors } kind;
+    enum { displayUnset, noCompositor, noServer, wrongCookie, fewDescriptors } kind;
 };
 
 void PrintTo(const Cause& c, std::ostream* out) { *out << c.name; }
@@ -35,7 +35,13 @@ TEST_P(OpeningFails, TheLineNamesTheCause) {
     switch (GetParam().kind) {
     case Cause::displayUnset:
         program = startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt);
-        expected = {"DISPLAY is not set"};
+        expected = {": WAYLAND_DISPLAY is not set; DISPLAY is not set\n"};
+        break;
+    case Cause::noCompositor: // the Wayland cause comes first
+        program = startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt,
+                               {{"WAYLAND_DISPLAY", "ombrelquazit-no-compositor"}, {"XDG_RUNTIME_DIR", "/tmp"}});
+        expected = {": cannot reach the compositor ombrelquazit-no-compositor (No such file or directory); "
+                    "DISPLAY is not set\n"};
         break;
     case Cause::noServer:
         display = unusedDisplay();
@@ -69,6 +75,7 @@ TEST_P(OpeningFails, TheLineNamesTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(Display, OpeningFails,
                          testing::Values(Cause{"DisplayUnset", Cause::displayUnset},
+                                         Cause{"NoCompositorAndDisplayUnset", Cause::noCompositor},
                                          Cause{"NoServerOnTheDisplay", Cause::noServer},
                                          Cause{"CookieTheServerDoesNotKnow", Cause::wrongCookie},
                                          Cause{"TooFewFileDescriptors", Cause::fewDescriptors}),

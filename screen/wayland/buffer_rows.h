@@ -1,0 +1,42 @@
+// Which canvas rows each of the window's buffers still lacks.
+//
+// A pass takes the changed canvas rows straight into a buffer the
+// compositor has released; every other buffer then lacks them. The buffer
+// is brought up to date with the other rows it lacks from the buffer shown
+// now, which is always whole: each commit makes the committed buffer whole
+// the same way. The compositor is told only of the rows the pass took, the
+// ones in which the new buffer differs from the one shown. A buffer is
+// never written while the compositor holds it, and no pass waits for one:
+// while every buffer is held, the changed rows stay marked in the canvas.
+#pragma once
+
+#include "canvas.h"
+
+#include <array>
+
+inline constexpr int windowBufferCount = 2;
+
+struct BufferRows {
+    std::array<std::array<bool, canvasHeight>, windowBufferCount> lacking{};
+    std::array<bool, windowBufferCount> held{}; // by the compositor, until it releases it
+    int shown = -1;                             // the buffer last committed, -1 before the first
+};
+
+// Buffers just made: every one lacks every row, none is held or shown. The
+// first pass must then take every row (markAllRowsChanged).
+void startBufferRows(BufferRows& rows);
+
+// A buffer the compositor does not hold, or -1.
+int releasedBuffer(const BufferRows& rows);
+
+// The pass took these rows into the chosen buffer: it has them, and every
+// other buffer lacks them.
+void noteRowsTaken(BufferRows& rows, int chosen, const RowBands& taken);
+
+// The rows the chosen buffer still lacks, which it copies from the shown one.
+RowBands rowsToCatchUp(const BufferRows& rows, int chosen);
+
+// After the buffer, now whole, was committed: the compositor holds it.
+void noteCommitted(BufferRows& rows, int buffer);
+
+void noteReleased(BufferRows& rows, int buffer);
