@@ -1,23 +1,19 @@
 // The window, canvas and keyboard on SDL2 over X11.
 //
 // All SDL calls, SDL_Init included, run on one thread of our own, the pass
-// thread, which openScreen starts and endProgram joins. SDL's video and event
+// thread, which the Linux screen starts and joins. SDL's video and event
 // calls must stay on the thread that initialised video; on X11 that may be
 // any thread, so the painter keeps the main thread and never calls SDL.
 // (On macOS events must be handled on the main thread, which would need the
 // opposite split; this adapter targets X11.)
 #define SDL_MAIN_HANDLED
-#include "canvas.h"
-#include "caption.h"
+#include "backend_passes.h"
 #include "captured_stderr.h"
 #include "display_faults.h"
 #include "display_probe.h"
-#include "held_keys.h"
 #include "key_events.h"
-#include "pass_thread.h"
-#include "platform.h"
+#include "linux_screen.h"
 #include "presentation.h"
-#include "standard_streams.h"
 #include "visual_choice.h"
 #include "window_hints.h"
 #include "window_place.h"
@@ -38,10 +34,11 @@
 namespace {
 
 struct Screen {
-    StoredCaption title{}; // UTF-8
-    Canvas canvas;
-    HeldKeys keyHeld{};
-    std::atomic<bool> stopping{false};
+    // Shared with the painter's thread.
+    StoredCaption& title = linuxScreen.title; // UTF-8
+    Canvas& canvas = linuxScreen.canvas;
+    HeldKeys& keyHeld = linuxScreen.keyHeld;
+    std::atomic<bool>& stopping = linuxScreen.stopping;
 
     // Touched by the pass thread only.
     Presentation presentation;
@@ -52,7 +49,6 @@ struct Screen {
 
 // Constant-initialised, so none of its pages is touched before it is used.
 constinit Screen screen;
-std::thread passes;
 
 std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -151,7 +147,9 @@ void sampleKeyboard() {
     sampleKeys(screen.keyEvents.presses, receivesKeys(screen.keyEvents), screen.keyHeld);
 }
 
-void runPasses(std::promise<std::string>& opened) {
+} // namespace
+
+void runX11Passes(std::promise<std::string>& opened) {
     std::string failure = openWindow();
     const bool ok = failure.empty();
     if (!ok) closeWindow();
@@ -168,35 +166,4 @@ void runPasses(std::promise<std::string>& opened) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     closeWindow();
-}
-
-[[noreturn]] void failToOpen(const std::string& why) {
-    std::fprintf(stderr, "ombrelquazit: cannot open the window: %s\n", why.c_str());
-    std::exit(1);
-}
-
-} // namespace
-
-void setWindowTitle(std::string_view text) { storeCaption(screen.title, text); }
-
-void openScreen(int width, int height, int bitsPerPixel) {
-    settleStandardStreams();
-    if (width != canvasWidth || height != canvasHeight || bitsPerPixel != 32)
-        failToOpen("only a 640 x 480 canvas of 32 bits is supported");
-    if (passes.joinable()) return;
-    if (const std::string failure = startPasses(passes, runPasses); !failure.empty()) failToOpen(failure);
-}
-
-void clearScreen() { clearCanvas(screen.canvas); }
-
-void plotPixel(int column, int row, std::uint32_t packed) { plotCell(screen.canvas, column, row, packed); }
-
-bool isKeyHeld(int scancode) { return readHeldKey(screen.keyHeld, scancode); }
-
-void endProgram(int status) {
-    if (passes.joinable()) {
-        screen.stopping.store(true, std::memory_order_relaxed);
-        passes.join();
-    }
-    std::exit(status);
 }

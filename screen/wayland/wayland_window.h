@@ -1,0 +1,82 @@
+// The program's window on a Wayland compositor: an xdg-shell toplevel of
+// 640 x 480 that cannot be resized, with a caption bar the compositor draws
+// where it offers to (xdg-decoration) and libdecor draws elsewhere, and the
+// keyboard of the compositor's first seat.
+//
+// Every call is made on the pass thread. A pass never waits for the
+// compositor: not for a frame callback, which stops while the window is
+// hidden, nor for a buffer, which it leaves for a later pass.
+#pragma once
+
+#include "buffer_rows.h"
+#include "canvas.h"
+#include "output_scale.h"
+#include "shm_buffers.h"
+#include "wayland_keys.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+struct wl_compositor;
+struct wl_display;
+struct wl_keyboard;
+struct wl_registry;
+struct wl_seat;
+struct wl_surface;
+struct xdg_surface;
+struct xdg_toplevel;
+struct xdg_wm_base;
+struct zxdg_decoration_manager_v1;
+struct zxdg_toplevel_decoration_v1;
+struct libdecor;
+struct libdecor_frame;
+
+struct WaylandWindow {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    zxdg_decoration_manager_v1* decorations = nullptr;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    OutputRecords outputs{};
+
+    wl_surface* surface = nullptr;
+    // Our own toplevel where the compositor draws the caption bar...
+    xdg_surface* shellSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
+    // ...or libdecor's, which draws it.
+    libdecor* decor = nullptr;
+    libdecor_frame* frame = nullptr;
+
+    bool configured = false; // a buffer may be attached
+    bool commitDue = false;  // a configure was acknowledged and not yet committed
+
+    // The canvas as the passes took it, which buffers copy their lacking rows from.
+    std::array<std::uint32_t, canvasWidth * canvasHeight> canvasCopy{};
+    ShmBuffers buffers;
+    BufferRows rows;
+    int wantedScale = 1;
+
+    WaylandKeyboard keys;
+};
+
+// Connects to the compositor WAYLAND_DISPLAY names and opens the window
+// titled title, and shows it black. Empty on success, else why not; the
+// caller then closes the window.
+std::string openWaylandWindow(WaylandWindow& window, const char* title);
+
+void closeWaylandWindow(WaylandWindow& window);
+
+// Sends the compositor the canvas rows changed since the last pass, and
+// commits a configure acknowledged meanwhile. Returns the number of bands
+// sent.
+int presentChangedRows(WaylandWindow& window, Canvas& canvas);
+
+// Handles the compositor's events as they come until deadline. On a broken
+// connection or a refused request, ends the program.
+void handleWaylandEventsUntil(WaylandWindow& window, std::chrono::steady_clock::time_point deadline);
