@@ -188,12 +188,13 @@ std::vector<SwayWindow> swayWindows(const Sway& sway) {
         throw std::runtime_error("cannot save sway's tree");
     close(treeFd);
     // One line a toplevel: the fields of SwayWindow in order, tab-separated.
+    // A floating window's rect is its content with the border, its caption
+    // bar (deco_rect) above it.
     const auto table =
         runTool({"jq", "-r",
                  ".. | objects | select(.pid? != null) | [.id, .name, (.app_id // \"\"), .pid, .focused, "
                  "(.type == \"floating_con\"), .rect.x + .window_rect.x, .rect.y + .window_rect.y, "
-                 ".window_rect.width, .window_rect.height, .rect.x, .rect.y - .deco_rect.height, .rect.width, "
-                 ".rect.height + .deco_rect.height, .deco_rect.height] | @tsv",
+                 ".window_rect.width, .window_rect.height, .deco_rect.height] | @tsv",
                  treePath},
                 {});
     fs::remove(treePath);
@@ -204,11 +205,10 @@ std::vector<SwayWindow> swayWindows(const Sway& sway) {
         std::vector<std::string> fields;
         std::istringstream cells(line);
         for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-        if (fields.size() != 15) throw std::runtime_error("unexpected line in sway's tree: " + line);
+        if (fields.size() != 11) throw std::runtime_error("unexpected line in sway's tree: " + line);
         const auto number = [&fields](int i) { return std::stoi(fields[i]); };
         windows.push_back({std::stol(fields[0]), fields[1], fields[2], number(3), fields[4] == "true",
-                           fields[5] == "true", number(6), number(7), number(8), number(9), number(10), number(11),
-                           number(12), number(13), number(14)});
+                           fields[5] == "true", number(6), number(7), number(8), number(9), number(10)});
     }
     return windows;
 }

@@ -92,9 +92,8 @@ struct SwayWindow {
     int pid = 0;
     bool focused = false;
     bool floating = false;
-    int x = 0, y = 0, width = 0, height = 0;               // its content, on the output
-    int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0; // with the border and caption bar
-    int captionHeight = 0;                                   // sway's caption bar
+    int x = 0, y = 0, width = 0, height = 0; // its content, on the output
+    int captionHeight = 0;                   // of sway's caption bar, 0 without one
 };
 std::vector<SwayWindow> swayWindows(const Sway& sway);
 // The first window of that pid to appear (the tree lists it before its

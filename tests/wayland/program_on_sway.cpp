@@ -3,6 +3,7 @@
 #include "picture_compare.h"
 #include "x_session_shared.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -14,16 +15,25 @@ using xsession::patience;
 
 namespace {
 
-// The window's first stamp is at the canvas's corner; sway's background
-// under a window not yet shown is black, as the canvas is.
-bool waitForFirstStamp(const SwayProgram& session, const SwayWindow& window) {
+// Shown: the window's first stamp, at the canvas's corner, is lit, and no
+// pixel of the canvas shows sway's background any more (its colour is taken
+// at the output's corner, which a centred window leaves free).
+// The tree is read each time: sway places the window on its first frame.
+std::optional<SwayWindow> waitUntilShown(const SwayProgram& session, int pid) {
+    const auto background = swayPicture(session.sway, 0, 0, 1, 1);
+    if (!background) return std::nullopt;
+    const std::uint32_t backgroundColour = background->at(0, 0);
     const auto deadline = deadlineIn(patience);
     while (!expired(deadline)) {
-        const auto corner = swayPicture(session.sway, window.x, window.y, 1, 1);
-        if (corner && corner->at(0, 0) != 0) return true;
+        const auto window = waitForWindowOf(session.sway, pid, Milliseconds(0));
+        const auto canvas =
+            window ? swayPicture(session.sway, window->x, window->y, window->width, window->height) : std::nullopt;
+        if (canvas && canvas->at(0, 0) != 0 &&
+            std::find(canvas->pixels.begin(), canvas->pixels.end(), backgroundColour) == canvas->pixels.end())
+            return window;
         std::this_thread::sleep_for(xsession::pollInterval);
     }
-    return false;
+    return std::nullopt;
 }
 
 bool waitForFocus(const SwayProgram& session, long id) {
@@ -39,8 +49,7 @@ bool waitForFocus(const SwayProgram& session, long id) {
 void startShown(SwayProgram& session, Process& program, SwayWindow& window) {
     program = xsession::spawn({xsession::programPath()}, clientEnvironment(session.sway));
     const auto deadline = deadlineIn(patience);
-    std::optional<SwayWindow> found;
-    while (!found) {
+    for (std::optional<SwayWindow> found; !found;) {
         found = waitForWindowOf(session.sway, program.pid, Milliseconds(0));
         const auto ended = xsession::waitForExit(program, Milliseconds(0));
         ASSERT_FALSE(ended) << "the program ended with status " << *ended
@@ -49,11 +58,9 @@ void startShown(SwayProgram& session, Process& program, SwayWindow& window) {
             << "no window of the program appeared in sway's tree within " << patience.count()
             << " ms; its stderr: " << xsession::capturedStderr(program);
     }
-    window = *found;
-    ASSERT_TRUE(waitForFirstStamp(session, window))
-        << "the program's window never showed its first stamp; its stderr: " << xsession::capturedStderr(program);
-    // The tree is read again: sway may have placed the window after it first listed it.
-    window = *waitForWindowOf(session.sway, program.pid, patience);
+    const auto shown = waitUntilShown(session, program.pid);
+    ASSERT_TRUE(shown) << "the program's window was never shown; its stderr: " << xsession::capturedStderr(program);
+    window = *shown;
     ASSERT_TRUE(waitForFocus(session, window.id)) << "the program's window never got the keyboard";
 }
 

@@ -126,13 +126,24 @@ bool keyWindowLogged(const KeyWindow& other, const std::string& line) {
     return false;
 }
 
-// Held long enough on the other window to have painted the field, or ended
-// the program, several times over.
+// Long enough held on the other window to have painted the field, or ended
+// the program, many times over.
 constexpr Milliseconds heldElsewhere{1000};
+
+// A second of Space restarts every frame and builds up the brush's speed
+// until it swings far beyond the canvas: the canvas then stays nearly black,
+// and only Enter can show the whole field within a second.
+void sendBrushAway(SwayProgram& session) {
+    setKey(session.sway, keySpace, true);
+    std::this_thread::sleep_for(Milliseconds(1000));
+    setKey(session.sway, keySpace, false);
+    ASSERT_TRUE(firstCanvasWithAtMostLit(session, 4 * stampPixels)) << "Space held did not clear the canvas";
+}
 
 TEST(SwayKeys, EnterAndEscTypedIntoAnotherWindowAreNotSeen) {
     SwayProgram session;
     ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
+    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
     KeyWindow other;
     ASSERT_NO_FATAL_FAILURE(startKeyWindow(session, other));
     ASSERT_TRUE(focusWindow(session, other.window.id));
@@ -157,6 +168,7 @@ TEST(SwayKeys, EnterAndEscTypedIntoAnotherWindowAreNotSeen) {
 TEST(SwayKeys, EnterHeldWhenTheWindowGetsTheKeyboardCountsOnlyWhenPressedAgain) {
     SwayProgram session;
     ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
+    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
     KeyWindow other;
     ASSERT_NO_FATAL_FAILURE(startKeyWindow(session, other));
     ASSERT_TRUE(focusWindow(session, other.window.id));
@@ -168,30 +180,29 @@ TEST(SwayKeys, EnterHeldWhenTheWindowGetsTheKeyboardCountsOnlyWhenPressedAgain) 
     EXPECT_EQ(endWithEscape(session), 0);
 }
 
-// Space held on the program restarts every frame; when the keyboard leaves
-// it drops, and coming back with it still down does not count: the brush
-// paints again.
-TEST(SwayKeys, SpaceHeldAcrossLeavingAndComingBackStopsCounting) {
+// Enter held on the program paints the field; when the keyboard leaves it
+// drops, and coming back with it still down does not count. Space then
+// clears the canvas, and with Enter no longer counted the field stays away.
+TEST(SwayKeys, EnterHeldAcrossLeavingAndComingBackStopsCounting) {
     SwayProgram session;
     ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
+    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
     KeyWindow other;
     ASSERT_NO_FATAL_FAILURE(startKeyWindow(session, other));
     ASSERT_TRUE(focusWindow(session, session.window.id));
-    setKey(session.sway, keySpace, true);
-    ASSERT_TRUE(firstCanvasWithAtMostLit(session, 4 * stampPixels)) << "Space held did not clear the canvas";
+    setKey(session.sway, keyEnter, true);
+    const auto deadline = deadlineIn(patience);
+    std::optional<Picture> canvas;
+    do canvas = canvasPicture(session);
+    while (canvas && !xsession::offsetsFromPicture(*canvas) && !expired(deadline));
+    ASSERT_TRUE(canvas && xsession::offsetsFromPicture(*canvas)) << "Enter held on the program painted no field";
     ASSERT_TRUE(focusWindow(session, other.window.id));
     ASSERT_TRUE(focusWindow(session, session.window.id));
-    // Every canvas from now on must show the brush's path growing.
-    const auto deadline = deadlineIn(Milliseconds(500));
-    do {
-        const auto picture = canvasPicture(session);
-        ASSERT_TRUE(picture);
-        const long lit = xsession::litCount(*picture);
-        EXPECT_GT(lit, 4 * stampPixels) << "Space, held since before the window got the keyboard back, still "
-                                           "restarts the pattern";
-        if (lit <= 4 * stampPixels) break;
-    } while (!expired(deadline));
-    setKey(session.sway, keySpace, false);
+    tapKey(session.sway, keySpace);
+    EXPECT_TRUE(firstCanvasWithAtMostLit(session, 4 * stampPixels)) << "Space did not clear the field";
+    EXPECT_TRUE(noWholeFieldFor(session, heldElsewhere)) << "Enter, held since before the window got the keyboard "
+                                                            "back, still paints the field";
+    setKey(session.sway, keyEnter, false);
     EXPECT_EQ(endWithEscape(session), 0);
 }
 

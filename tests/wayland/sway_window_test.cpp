@@ -12,7 +12,8 @@ namespace {
 
 constexpr int outputWidth = 1024, outputHeight = 768;
 
-// Sway floats a window of fixed size and centres it, caption bar included.
+// Sway floats a window of fixed size and centres its content, as an X
+// window is centred, with its caption bar above.
 TEST(SwayWindow, HasTheCaptionTheAppIdAndTheCanvasSizeAndIsCentred) {
     SwayProgram session;
     ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
@@ -23,9 +24,8 @@ TEST(SwayWindow, HasTheCaptionTheAppIdAndTheCanvasSizeAndIsCentred) {
     EXPECT_EQ(window.width, 640);
     EXPECT_EQ(window.height, 480);
     EXPECT_GT(window.captionHeight, 0) << "sway draws no caption bar: the window did not ask for one";
-    EXPECT_NEAR(window.frameX, (outputWidth - window.frameWidth) / 2, 1);
-    EXPECT_NEAR(window.frameY, (outputHeight - window.frameHeight) / 2, 1)
-        << "frame " << window.frameWidth << " x " << window.frameHeight;
+    EXPECT_EQ(window.x, (outputWidth - 640) / 2);
+    EXPECT_EQ(window.y, (outputHeight - 480) / 2);
     EXPECT_EQ(endWithEscape(session), 0);
 }
 
