@@ -27,6 +27,29 @@ using xsession::patience;
 // can add a row and a column.
 constexpr long stampPixels = 7L * 7L;
 
+// The first canvas with at most mostLit pixels lit, or nullopt if none
+// comes within patience.
+std::optional<Picture> firstCanvasWithAtMostLit(const SwayProgram& session, long mostLit) {
+    const auto deadline = deadlineIn(patience);
+    std::optional<Picture> picture;
+    do {
+        picture = canvasPicture(session);
+        if (picture && xsession::litCount(*picture) <= mostLit) return picture;
+    } while (picture && !expired(deadline));
+    ADD_FAILURE() << "no canvas with at most " << mostLit << " pixels lit within " << patience.count() << " ms";
+    return std::nullopt;
+}
+
+// A second of Space restarts every frame and builds up the brush's speed
+// until it swings far beyond the canvas: the canvas then stays nearly black,
+// and only Enter can show the whole field within a second.
+void sendBrushAway(SwayProgram& session) {
+    setKey(session.sway, keySpace, true);
+    std::this_thread::sleep_for(Milliseconds(1000));
+    setKey(session.sway, keySpace, false);
+    ASSERT_TRUE(firstCanvasWithAtMostLit(session, 4 * stampPixels)) << "Space held did not clear the canvas";
+}
+
 struct EnterKey {
     const char* name;
     unsigned code;
@@ -41,6 +64,7 @@ class HeldEnter : public testing::TestWithParam<EnterKey> {};
 TEST_P(HeldEnter, ShowsTheWholeFieldWhichStaysAfterRelease) {
     SwayProgram session;
     ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
+    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
     const auto offsets = revealField(session, GetParam().code);
     ASSERT_TRUE(offsets) << GetParam().name << " held";
     const auto settle = deadlineIn(Milliseconds(200));
@@ -55,19 +79,6 @@ TEST_P(HeldEnter, ShowsTheWholeFieldWhichStaysAfterRelease) {
 INSTANTIATE_TEST_SUITE_P(Keys, HeldEnter,
                          testing::Values(EnterKey{"Enter", keyEnter}, EnterKey{"KeypadEnter", keyKeypadEnter}),
                          [](const testing::TestParamInfo<EnterKey>& info) { return std::string(info.param.name); });
-
-// The first canvas with at most mostLit pixels lit, or nullopt if none
-// comes within patience.
-std::optional<Picture> firstCanvasWithAtMostLit(const SwayProgram& session, long mostLit) {
-    const auto deadline = deadlineIn(patience);
-    std::optional<Picture> picture;
-    do {
-        picture = canvasPicture(session);
-        if (picture && xsession::litCount(*picture) <= mostLit) return picture;
-    } while (picture && !expired(deadline));
-    ADD_FAILURE() << "no canvas with at most " << mostLit << " pixels lit within " << patience.count() << " ms";
-    return std::nullopt;
-}
 
 TEST(SwayKeys, SpaceClearsAndStartsANewPattern) {
     SwayProgram session;
@@ -129,16 +140,6 @@ bool keyWindowLogged(const KeyWindow& other, const std::string& line) {
 // Long enough held on the other window to have painted the field, or ended
 // the program, many times over.
 constexpr Milliseconds heldElsewhere{1000};
-
-// A second of Space restarts every frame and builds up the brush's speed
-// until it swings far beyond the canvas: the canvas then stays nearly black,
-// and only Enter can show the whole field within a second.
-void sendBrushAway(SwayProgram& session) {
-    setKey(session.sway, keySpace, true);
-    std::this_thread::sleep_for(Milliseconds(1000));
-    setKey(session.sway, keySpace, false);
-    ASSERT_TRUE(firstCanvasWithAtMostLit(session, 4 * stampPixels)) << "Space held did not clear the canvas";
-}
 
 TEST(SwayKeys, EnterAndEscTypedIntoAnotherWindowAreNotSeen) {
     SwayProgram session;
