@@ -3,7 +3,6 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -26,10 +25,13 @@ void keepWaylandMessages() { wl_log_set_handler_client(keepMessage); }
 std::string lastWaylandMessage() { return lastMessage; }
 
 std::string connectionFault(wl_display* display) {
-    if (wl_display_get_error(display) != EPROTO) return "lost the connection to the display";
+    // A refused request leaves errno-like codes of its own (EPROTO, or
+    // ENOMEM and EINVAL for the core protocol's errors); only the protocol
+    // error's interface tells it from a lost connection.
     const wl_interface* interface = nullptr;
     std::uint32_t object = 0;
     const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &object);
+    if (interface == nullptr && object == 0) return "lost the connection to the display";
     std::string why = "the compositor refused a request: ";
     // libwayland's message names the object and the compositor's reason.
     if (!lastWaylandMessage().empty()) return why + lastWaylandMessage();
