@@ -254,7 +254,7 @@ void startWeston(Weston& weston, int scale) {
     weston.compositor = xsession::spawn({toolPath("weston"), "--backend=headless-backend.so", "--use-pixman",
                                          "--width=" + std::to_string(1024 * scale),
                                          "--height=" + std::to_string(768 * scale), "--scale=" + std::to_string(scale),
-                                         "--socket=" + weston.socket, "--debug", "--idle-time=0"},
+                                         "--socket=" + weston.socket, "--debug"},
                                         xsession::environmentWithDisplay(
                                             std::nullopt, {{"XDG_RUNTIME_DIR", weston.folder.path}}));
     waitForSockets(weston.compositor, "weston",
