@@ -3,14 +3,14 @@
 #include "x_session_shared.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <png.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -154,7 +154,8 @@ void startSway(Sway& sway, SwayOptions options) {
 
 std::vector<std::string> clientEnvironment(const Sway& sway) {
     return xsession::environmentWithDisplay(
-        std::nullopt, {{"WAYLAND_DISPLAY", sway.socket}, {"XDG_RUNTIME_DIR", sway.folder.path}, {"SWAYSOCK", sway.ipc}});
+        std::nullopt,
+        {{"WAYLAND_DISPLAY", sway.socket}, {"XDG_RUNTIME_DIR", sway.folder.path}, {"SWAYSOCK", sway.ipc}});
 }
 
 ToolResult swaymsg(const Sway& sway, const std::vector<std::string>& arguments) {
@@ -235,7 +236,9 @@ std::optional<Picture> parsePpm(const std::string& bytes) {
     if (bytes.size() < start + count * 3) return std::nullopt;
     Picture picture{width, height, std::vector<std::uint32_t>(count)};
     for (std::size_t i = 0; i < count; ++i) {
-        const auto channel = [&](int c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[start + i * 3 + c])); };
+        const auto channel = [&](int c) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[start + i * 3 + c]));
+        };
         picture.pixels[i] = channel(0) << 16 | channel(1) << 8 | channel(2);
     }
     return picture;
@@ -251,19 +254,18 @@ std::optional<Picture> swayPicture(const Sway& sway, int x, int y, int width, in
 
 void startWeston(Weston& weston, int scale) {
     weston.socket = "ombrelquazit-weston";
-    weston.compositor = xsession::spawn({toolPath("weston"), "--backend=headless-backend.so", "--use-pixman",
-                                         "--width=" + std::to_string(1024 * scale),
-                                         "--height=" + std::to_string(768 * scale), "--scale=" + std::to_string(scale),
-                                         "--socket=" + weston.socket, "--debug"},
-                                        xsession::environmentWithDisplay(
-                                            std::nullopt, {{"XDG_RUNTIME_DIR", weston.folder.path}}));
+    weston.compositor =
+        xsession::spawn({toolPath("weston"), "--backend=headless-backend.so", "--use-pixman",
+                         "--width=" + std::to_string(1024 * scale), "--height=" + std::to_string(768 * scale),
+                         "--scale=" + std::to_string(scale), "--socket=" + weston.socket, "--debug"},
+                        xsession::environmentWithDisplay(std::nullopt, {{"XDG_RUNTIME_DIR", weston.folder.path}}));
     waitForSockets(weston.compositor, "weston",
                    [&weston] { return fs::exists(weston.folder.path + "/" + weston.socket); });
 }
 
 std::vector<std::string> clientEnvironment(const Weston& weston) {
-    return xsession::environmentWithDisplay(std::nullopt,
-                                            {{"WAYLAND_DISPLAY", weston.socket}, {"XDG_RUNTIME_DIR", weston.folder.path}});
+    return xsession::environmentWithDisplay(
+        std::nullopt, {{"WAYLAND_DISPLAY", weston.socket}, {"XDG_RUNTIME_DIR", weston.folder.path}});
 }
 
 namespace {

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     xdg_toplevel_set_min_size(toplevel, width, height);
     xdg_toplevel_set_max_size(toplevel, width, height);
     wl_surface_commit(window.surface);
-    while (wl_display_dispatch(display) >= 0) {}
+    while (wl_display_dispatch(display) >= 0) {
+    }
     return 0;
 }

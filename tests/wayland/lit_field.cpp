@@ -29,7 +29,8 @@ std::optional<ColourOffsets> offsetsOfLitPixels(const xsession::Picture& canvas,
         if (!fits({0, green, blue}, 0x00FFFF)) continue;
         for (int red = 0; red <= 255; ++red) {
             const ColourOffsets offsets{red, green, blue};
-            if (fits(offsets, 0xFFFFFF) && !xsession::firstMismatch(canvas, xsession::litPixelsAsField(canvas, offsets)))
+            if (fits(offsets, 0xFFFFFF) &&
+                !xsession::firstMismatch(canvas, xsession::litPixelsAsField(canvas, offsets)))
                 return offsets;
         }
     }

@@ -96,8 +96,8 @@ std::optional<Picture> blocksToPixels(const Picture& picture, int scale) {
                     if (picture.at(x * scale + dx, y * scale + dy) != colour) {
                         ADD_FAILURE() << "the " << scale << " x " << scale << " block of canvas pixel (" << x << ", "
                                       << y << ") is not one colour: 0x" << std::hex << colour << " at its corner, 0x"
-                                      << picture.at(x * scale + dx, y * scale + dy) << std::dec << " at (" << dx
-                                      << ", " << dy << "); saved "
+                                      << picture.at(x * scale + dx, y * scale + dy) << std::dec << " at (" << dx << ", "
+                                      << dy << "); saved "
                                       << xsession::savePicture(picture, WAYLAND_ARTEFACT_DIR "/blocks-actual");
                         return std::nullopt;
                     }

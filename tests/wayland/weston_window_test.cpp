@@ -68,8 +68,12 @@ void startWestonProgram(WestonProgram& session, int scale) {
     }
     ASSERT_TRUE(canvas) << "the program's window was never placed; its stderr: "
                         << xsession::capturedStderr(session.program);
+    // Weston's pixman renderer keeps a buffer's unused top byte in its own
+    // picture, and the screenshooter's PNG drops the colour of every pixel
+    // where that byte is 0: such a canvas reads back black.
     ADD_FAILURE() << "within " << patience.count() << " ms the canvas never showed the field along the brush's path ("
-                  << xsession::litCount(*canvas) << " pixels lit); saved "
+                  << xsession::litCount(*canvas) << " pixels lit; a buffer whose unused top byte is 0 reads back "
+                  << "black here); saved "
                   << xsession::savePicture(*canvas, WAYLAND_ARTEFACT_DIR "/weston-canvas-actual");
 }
 

@@ -54,11 +54,11 @@ TEST_P(WindowSystemChoice, OpensTheWindowOnTheExpectedOne) {
     EXPECT_EQ(xsession::capturedStderr(program), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, WindowSystemChoice,
-    testing::Values(Choice{"WaylandDisplayUnset", WaylandDisplay::unset, false},
-                    Choice{"WaylandDisplayWithoutCompositor", WaylandDisplay::nobodyListens, false},
-                    Choice{"WaylandDisplayOfSway", WaylandDisplay::sway, true}),
-    [](const testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Displays, WindowSystemChoice,
+                         testing::Values(Choice{"WaylandDisplayUnset", WaylandDisplay::unset, false},
+                                         Choice{"WaylandDisplayWithoutCompositor", WaylandDisplay::nobodyListens,
+                                                false},
+                                         Choice{"WaylandDisplayOfSway", WaylandDisplay::sway, true}),
+                         [](const testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
 
 } // namespace
