@@ -49,7 +49,7 @@ std::string readFile(const std::string& path) {
 std::string entryStarting(const std::string& folder, const std::string& prefix, const std::string& suffixToSkip) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
         if (name.starts_with(prefix) && !name.ends_with(suffixToSkip)) return name;
     }
     return {};

@@ -25,7 +25,7 @@ std::optional<SwayWindow> waitUntilShown(const SwayProgram& session, int pid) {
     const std::uint32_t backgroundColour = background->at(0, 0);
     const auto deadline = deadlineIn(patience);
     while (!expired(deadline)) {
-        const auto window = waitForWindowOf(session.sway, pid, Milliseconds(0));
+        auto window = waitForWindowOf(session.sway, pid, Milliseconds(0));
         const auto canvas =
             window ? swayPicture(session.sway, window->x, window->y, window->width, window->height) : std::nullopt;
         if (canvas && canvas->at(0, 0) != 0 &&
