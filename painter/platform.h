@@ -1,9 +1,10 @@
 // The operations the painter needs from its host: a window with a 32-bit
 // canvas and keyboard state, a random source and a clock.
 //
-// They are plain free functions chosen at link time: the program links the
-// X11 backend in screen/x11/, the tests link a scripted fake. None of them
-// reports a failure to the painter.
+// They are plain free functions chosen at link time: the Linux program links
+// screen/linux/ (which opens a Wayland or an X11 window at start), the
+// Windows and web programs their own backends, the tests a scripted fake.
+// None of them reports a failure to the painter.
 #pragma once
 
 #include <cstdint>
