@@ -1,6 +1,6 @@
-// The Wayland backend's pass thread: every 10 ms a pass sends the changed
-// rows, the compositor's events are handled as they come, and the keyboard
-// is sampled for the painter.
+// The Wayland backend's pass thread: a pass sends the changed rows, the
+// compositor's events are handled as they come during the 10 ms pause after
+// it, and then the keyboard is sampled for the painter.
 #include "backend_passes.h"
 #include "linux_screen.h"
 #include "wayland_window.h"
@@ -11,7 +11,7 @@ namespace {
 
 constinit WaylandWindow window;
 
-constexpr std::chrono::milliseconds passInterval{10};
+constexpr std::chrono::milliseconds passPause{10};
 
 } // namespace
 
@@ -21,15 +21,12 @@ void runWaylandPasses(std::promise<std::string>& opened) {
     if (!ok) closeWaylandWindow(window);
     opened.set_value(std::move(failure));
     if (!ok) return;
-    auto passStart = std::chrono::steady_clock::now();
     while (!linuxScreen.stopping.load(std::memory_order_relaxed)) {
         presentChangedRows(window, linuxScreen.canvas);
-        passStart += passInterval;
-        handleWaylandEventsUntil(window, passStart);
+        // The pause after each pass is spent handling the compositor's
+        // events as they arrive: released buffers, configures and keys.
+        handleWaylandEventsUntil(window, std::chrono::steady_clock::now() + passPause);
         sampleKeys(window.keys.presses, window.keys.active, linuxScreen.keyHeld);
-        // A pass late by more than one interval starts the next at once,
-        // and the count starts afresh from there.
-        if (const auto now = std::chrono::steady_clock::now(); now > passStart) passStart = now;
     }
     closeWaylandWindow(window);
 }

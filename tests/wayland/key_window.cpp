@@ -4,7 +4,7 @@
 // The tests type into it to show that keys meant for another window reach
 // that window and not the program.
 // Usage: wayland_key_window TITLE (WAYLAND_DISPLAY and XDG_RUNTIME_DIR set)
-#include "xdg-shell-client.h"
+#include "xdg-shell-client-protocol.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
