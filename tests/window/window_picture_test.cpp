@@ -1,8 +1,10 @@
 // What the window shows: black, the brush's path revealing the colour
 // field, the whole field while Enter is held, and a fresh pattern after Space.
+#include "desktop_session.h"
+#include "picture_compare.h"
 #include "program_session.h"
 
-#include "picture_compare.h"
+#include <X11/Xlib.h>
 
 #include <iostream>
 #include <ostream>
@@ -90,13 +92,20 @@ void PrintTo(const EnterKey& c, std::ostream* out) { *out << c.name; }
 
 class HeldEnter : public testing::TestWithParam<EnterKey> {};
 
+// Long enough for a loaded machine's passes, well short of the seconds the
+// brush, sent away, takes to come back and sweep the canvas.
+constexpr Milliseconds soon{1000};
+
 // The whole field for the pattern's offsets, and it stays once the key is
-// up: the brush goes on stamping the same colours.
+// up: the brush goes on stamping the same colours. The brush alone
+// uncovers the whole field within a fraction of a second, so it is sent far
+// off first: then only the key can show the field soon.
 TEST_P(HeldEnter, ShowsTheWholeFieldWhichStaysAfterRelease) {
     ProgramSession session;
     ASSERT_NO_FATAL_FAILURE(startProgramSession(session));
-    const auto offsets = revealField(session, GetParam().keysym);
-    ASSERT_TRUE(offsets) << GetParam().name << " held";
+    ASSERT_TRUE(sendTheBrushAway(session, XKeysymToKeycode(session.x.display, XK_space)));
+    const auto offsets = fieldSoonForKeycode(session, XKeysymToKeycode(session.x.display, GetParam().keysym), soon);
+    ASSERT_TRUE(offsets) << GetParam().name << " held showed no whole field within " << soon.count() << " ms";
     const Deadline settle = deadlineIn(Milliseconds(200));
     while (!expired(settle)) std::this_thread::sleep_for(Milliseconds(20));
     EXPECT_TRUE(picturesMatch(currentPicture(session), fieldPicture(*offsets), "after-release"))
