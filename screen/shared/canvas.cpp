@@ -28,7 +28,8 @@ constexpr int tallBoxRows = 32;
 // touches a cell meanwhile: a pass reads cells only under the lock the clear
 // holds, and the clear runs on the painter's thread. Out of line, so that the
 // clear of a held Space's small box keeps its registers.
-[[gnu::noinline]] void blackenTallBox(Canvas& canvas, UsedBox used) {
+[[gnu::noinline]] void blackenTallBox(Canvas& canvas) {
+    const UsedBox used = canvas.used;
     for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
         // The same type in the same place: the new atomic is the array's
         // element from here on.
@@ -51,7 +52,7 @@ void clearCanvas(Canvas& canvas) {
     // their own: a held Space clears a few cells in every frame, where a call
     // of memset costs more than the cells.
     if (used.rowsEnd - firstRow(used) >= tallBoxRows) {
-        blackenTallBox(canvas, used);
+        blackenTallBox(canvas);
     } else {
         for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
             for (int row = firstRow(used); row < used.rowsEnd; ++row)
