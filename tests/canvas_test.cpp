@@ -116,16 +116,20 @@ TEST_F(CanvasTest, ClearReachesCellsPlottedAfterAnEarlierClear) {
     EXPECT_EQ(canvas->cells[cellIndex(600, 400)].load(), 0u);
 }
 
-// After the clear, (1, 5) and (5, 1) are new, though their columns and
-// rows held plotted cells before it.
+// After the clear, (1, last) and (5, 1) are new, though their columns and
+// rows held plotted cells before it. A held Space's box of a few rows and a
+// paint's box of many are cleared in different ways; both must forget.
 TEST_F(CanvasTest, ClearReachesCellsWhoseColumnsAndRowsWerePlottedBeforeAnEarlierClear) {
-    plotCell(*canvas, 1, 1, 7);
-    plotCell(*canvas, 5, 5, 7);
-    clearCanvas(*canvas);
-    for (const auto& [column, row] : {std::pair{1, 1}, {1, 5}, {5, 1}}) plotCell(*canvas, column, row, 9);
-    clearCanvas(*canvas);
-    for (const auto& [column, row] : {std::pair{1, 1}, {1, 5}, {5, 1}})
-        EXPECT_EQ(canvas->cells[cellIndex(column, row)].load(), 0u) << column << ", " << row;
+    for (const int last : {5, 100}) {
+        plotCell(*canvas, 1, 1, 7);
+        plotCell(*canvas, 5, last, 7);
+        clearCanvas(*canvas);
+        for (const auto& [column, row] : {std::pair{1, 1}, {1, last}, {5, 1}}) plotCell(*canvas, column, row, 9);
+        clearCanvas(*canvas);
+        for (const auto& [column, row] : {std::pair{1, 1}, {1, last}, {5, 1}})
+            EXPECT_EQ(canvas->cells[cellIndex(column, row)].load(), 0u)
+                << column << ", " << row << ", box to row " << last;
+    }
 }
 
 // A painter that clears in every frame (Space held) would take the lock

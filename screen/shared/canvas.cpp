@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include <new>
 #include <thread>
 
 namespace {
@@ -18,6 +19,26 @@ struct CanvasLock {
     CanvasLock& operator=(CanvasLock&&) = delete;
 };
 
+// A box this tall or taller is blackened by blackenTallBox.
+constexpr int tallBoxRows = 32;
+
+// Blackens the box's cells as plain memory, a memset a column, which the
+// compiler never makes of relaxed stores: before a whole-field paint that
+// took the clear from a tenth of the two to almost nothing. No other thread
+// touches a cell meanwhile: a pass reads cells only under the lock the clear
+// holds, and the clear runs on the painter's thread. Out of line, so that the
+// clear of a held Space's small box keeps its registers.
+[[gnu::noinline]] void blackenTallBox(Canvas& canvas) {
+    const UsedBox used = canvas.used;
+    for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
+        // The same type in the same place: the new atomic is the array's
+        // element from here on.
+        for (int row = firstRow(used); row < used.rowsEnd; ++row)
+            new (&canvas.cells[cellIndex(column, row)]) std::atomic<std::uint32_t>(0);
+        canvas.columnPlotted[column] = 0;
+    }
+}
+
 } // namespace
 
 void clearCanvas(Canvas& canvas) {
@@ -27,13 +48,17 @@ void clearCanvas(Canvas& canvas) {
     // wakes up: a mutex does not queue its waiters.
     while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
     const CanvasLock lock(canvas.clearing);
-    // The flags are cleared in these loops rather than by fills of their
-    // own: a held Space clears a few cells in every frame, where two calls
-    // of memset cost more than the cells.
-    for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
-        for (int row = firstRow(used); row < used.rowsEnd; ++row)
-            canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
-        canvas.columnPlotted[column] = 0;
+    // The column flags are cleared in these loops rather than by a fill of
+    // their own: a held Space clears a few cells in every frame, where a call
+    // of memset costs more than the cells.
+    if (used.rowsEnd - firstRow(used) >= tallBoxRows) {
+        blackenTallBox(canvas);
+    } else {
+        for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
+            for (int row = firstRow(used); row < used.rowsEnd; ++row)
+                canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
+            canvas.columnPlotted[column] = 0;
+        }
     }
     for (int row = firstRow(used); row < used.rowsEnd; ++row) {
         markRowChanged(canvas.rowChanged[row]);

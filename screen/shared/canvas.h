@@ -45,7 +45,10 @@ inline int firstRow(const UsedBox& box) { return canvasHeight - box.rowsFromBott
 // paint took 0.80 ms instead of 0.29 ms on a plain array.)
 struct Canvas {
     std::array<std::atomic<std::uint32_t>, canvasWidth * canvasHeight> cells{};
-    std::array<std::atomic<std::uint8_t>, canvasHeight> rowChanged{};
+    // A mark is 32 bits where one byte would do: every plot stores one after
+    // its cell, and with byte marks a whole-field paint after a clear took a
+    // third longer on the development machine (AMD EPYC); 1.4 KiB more.
+    std::array<std::atomic<std::uint32_t>, canvasHeight> rowChanged{};
     // Used by the painter's thread only, which does all plots and clears.
     UsedBox used;
     // 1 for the columns and the rows that hold a cell plotted since the last
@@ -101,7 +104,7 @@ inline constexpr std::memory_order markTakeOrder = std::memory_order_acquire;
 inline constexpr std::memory_order cellCopyOrder = std::memory_order_relaxed;
 #endif
 
-inline void markRowChanged(std::atomic<std::uint8_t>& mark) {
+inline void markRowChanged(std::atomic<std::uint32_t>& mark) {
     if constexpr (plotsSkipSetMarks)
         if (mark.load(std::memory_order_seq_cst) != 0) return;
     mark.store(1, std::memory_order_release);
