@@ -125,6 +125,14 @@ void startKeyWindow(const SwayProgram& session, KeyWindow& other) {
     other.window = *window;
 }
 
+// The program with the brush sent far off, and another application's window
+// beside it.
+void startBesideAnotherWindow(SwayProgram& session, KeyWindow& other) {
+    ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
+    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
+    ASSERT_NO_FATAL_FAILURE(startKeyWindow(session, other));
+}
+
 // Whether the key window has logged line, within patience.
 bool keyWindowLogged(const KeyWindow& other, const std::string& line) {
     const auto deadline = deadlineIn(patience);
@@ -143,10 +151,8 @@ constexpr Milliseconds heldElsewhere{1000};
 
 TEST(SwayKeys, EnterAndEscTypedIntoAnotherWindowAreNotSeen) {
     SwayProgram session;
-    ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
-    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
     KeyWindow other;
-    ASSERT_NO_FATAL_FAILURE(startKeyWindow(session, other));
+    ASSERT_NO_FATAL_FAILURE(startBesideAnotherWindow(session, other));
     ASSERT_TRUE(focusWindow(session, other.window.id));
 
     setKey(session.sway, keyEnter, true);
@@ -168,10 +174,8 @@ TEST(SwayKeys, EnterAndEscTypedIntoAnotherWindowAreNotSeen) {
 // released and pressed again.
 TEST(SwayKeys, EnterHeldWhenTheWindowGetsTheKeyboardCountsOnlyWhenPressedAgain) {
     SwayProgram session;
-    ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
-    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
     KeyWindow other;
-    ASSERT_NO_FATAL_FAILURE(startKeyWindow(session, other));
+    ASSERT_NO_FATAL_FAILURE(startBesideAnotherWindow(session, other));
     ASSERT_TRUE(focusWindow(session, other.window.id));
     setKey(session.sway, keyEnter, true);
     ASSERT_TRUE(focusWindow(session, session.window.id));
@@ -186,10 +190,8 @@ TEST(SwayKeys, EnterHeldWhenTheWindowGetsTheKeyboardCountsOnlyWhenPressedAgain) 
 // clears the canvas, and with Enter no longer counted the field stays away.
 TEST(SwayKeys, EnterHeldAcrossLeavingAndComingBackStopsCounting) {
     SwayProgram session;
-    ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
-    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
     KeyWindow other;
-    ASSERT_NO_FATAL_FAILURE(startKeyWindow(session, other));
+    ASSERT_NO_FATAL_FAILURE(startBesideAnotherWindow(session, other));
     ASSERT_TRUE(focusWindow(session, session.window.id));
     setKey(session.sway, keyEnter, true);
     const auto deadline = deadlineIn(patience);
