@@ -2,6 +2,14 @@
 
 #include <unistd.h>
 
+namespace {
+
+// The real standard error while it is captured, else -1. Captures are made,
+// and faults are handled, on the pass thread only.
+int heldBackFrom = -1;
+
+} // namespace
+
 CapturedStderr captureStderr() {
     CapturedStderr captured;
     captured.held = std::tmpfile();
@@ -14,6 +22,7 @@ CapturedStderr captureStderr() {
         std::fclose(captured.held);
         captured.held = nullptr;
     }
+    heldBackFrom = captured.saved;
     return captured;
 }
 
@@ -21,6 +30,7 @@ std::string releaseStderr(CapturedStderr& captured) {
     if (captured.held == nullptr) return {};
     std::fflush(stderr);
     dup2(captured.saved, STDERR_FILENO);
+    heldBackFrom = -1;
     close(captured.saved);
     std::string text;
     std::rewind(captured.held);
@@ -30,6 +40,8 @@ std::string releaseStderr(CapturedStderr& captured) {
     captured = {};
     return text;
 }
+
+int endingStderr() { return heldBackFrom >= 0 ? heldBackFrom : STDERR_FILENO; }
 
 std::string asParenthesis(const std::string& printed) {
     std::string line;

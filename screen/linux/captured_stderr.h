@@ -18,6 +18,11 @@ CapturedStderr captureStderr();
 // Puts standard error back and returns what was written meanwhile.
 std::string releaseStderr(CapturedStderr& captured);
 
+// Where a line that ends the program goes: the real standard error, also
+// while it is captured, since a fault can end the process in the middle of a
+// capture (a display that dies while a connection is being opened).
+int endingStderr();
+
 // What a library printed, as a parenthesis on one line, to follow the
 // program's own line; empty if it printed nothing.
 std::string asParenthesis(const std::string& printed);

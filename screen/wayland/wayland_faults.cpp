@@ -1,4 +1,5 @@
 #include "wayland_faults.h"
+#include "captured_stderr.h"
 
 #include <unistd.h>
 #include <wayland-client.h>
@@ -41,7 +42,7 @@ std::string connectionFault(wl_display* display) {
 
 void endWith(const std::string& why) {
     const std::string line = "ombrelquazit: " + why + "\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, line.data(), line.size());
+    [[maybe_unused]] const auto written = write(endingStderr(), line.data(), line.size());
     _exit(1);
 }
 

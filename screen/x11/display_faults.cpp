@@ -1,4 +1,5 @@
 #include "display_faults.h"
+#include "captured_stderr.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@ unsigned long watched = 0;
 [[noreturn]] void endWith(const char* why) {
     char line[320];
     std::snprintf(line, sizeof line, "ombrelquazit: %s\n", why);
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, line, std::strlen(line));
+    [[maybe_unused]] const auto written = write(endingStderr(), line, std::strlen(line));
     _exit(1);
 }
 
