@@ -39,9 +39,12 @@ std::string offsetsText(ColourOffsets offsets) {
 }
 
 // The frame loop has no pause, so by the time the window is first presented
-// the brush has long left the corner; what can be checked is that the
-// corner's first stamp is lit, and that everything lit is the field of the
-// pattern that a held Enter then reveals, on an otherwise black canvas.
+// the brush has long left the corner, and a brush of three pixels a side or
+// more reaches every pixel within about a million frames, a few hundredths
+// of a second: whether any of the canvas is still dark then is the luck of
+// the first pattern's draw. What can be checked is that the corner's first
+// stamp is lit, and that everything lit is the field of the pattern that a
+// held Enter then reveals, on an otherwise black canvas.
 TEST(WindowPicture, AtStartEverythingLitIsTheFieldOfThePattern) {
     ProgramSession session;
     ASSERT_NO_FATAL_FAILURE(startProgramSession(session));
@@ -50,9 +53,6 @@ TEST(WindowPicture, AtStartEverythingLitIsTheFieldOfThePattern) {
     const long lit = litCount(first);
     RecordProperty("first_picture_lit_pixels", static_cast<int>(lit));
     std::cout << "first painted picture: " << lit << " of " << canvasPixels << " pixels lit\n";
-    // The brush needs about a second to reach every pixel; the first
-    // presentation comes within a few passes.
-    EXPECT_LT(lit, canvasPixels) << "the canvas did not start black";
 
     const auto offsets = revealField(session);
     ASSERT_TRUE(offsets);

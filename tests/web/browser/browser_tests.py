@@ -145,13 +145,15 @@ class Field(BrowserTest):
         return picture if picture.corner != 0 else None
 
     # The frame loop has no pause, so by the first picture the brush has long
-    # left the corner: what can be checked is that the canvas is not yet
-    # covered, the corner's first stamp is lit, and everything lit is the
-    # field of the pattern that a held Enter then reveals.
+    # left the corner, and a brush of three pixels a side or more has reached
+    # every pixel within about a million frames, a few hundredths of a second:
+    # whether any of the canvas is still dark then is the luck of the first
+    # pattern's draw. What can be checked is that the corner's first stamp is
+    # lit and that everything lit is the field of the pattern that a held
+    # Enter then reveals.
     def test_black_at_start_then_the_brush_reveals_the_field(self):
         session = self.start_page()
         first = wait_until(lambda: self.lit_corner(session), PATIENCE, "a picture with the corner lit")
-        self.assertLess(first.lit, CANVAS_PIXELS, "the canvas did not start black")
         time.sleep(3)  # millions of frames
         swept = info(session.screenshot("swept"))
         self.assertGreaterEqual(swept.lit, first.lit, "the brush's path was erased without a restart")
