@@ -73,9 +73,22 @@ inline FreeSwing freeSwing(int brushSize, Spot start = corner) {
 }
 
 // One frame of the swing, run by frameStep (runFrame or a part of it).
+// The swing starts again field by field, as a restart does: assigning a
+// whole new state (whose record of plotted cells is a unique_ptr) made the
+// compiler keep the position and velocity in memory across every frame,
+// which the program's own loop never does, and doubled the frame's time.
 inline bool swingFrame(FreeSwing& swing, bool (*frameStep)(PainterState&)) {
     const bool going = frameStep(swing.painter);
-    if (++swing.frame == swingFrames) swing = freeSwing(swing.painter.brushSize, swing.start);
+    if (++swing.frame == swingFrames) {
+        clearScreen();
+        forgetPaintedCells(*swing.painter.painted);
+        swing.painter.positionX = swing.start.x;
+        swing.painter.positionY = swing.start.y;
+        swing.painter.velocityX = 0;
+        swing.painter.velocityY = 0;
+        swing.painter.stamped = {};
+        swing.frame = 0;
+    }
     return going;
 }
 
