@@ -58,38 +58,20 @@ inline void holdInPlace(PainterState& state, Spot spot = onCanvas) {
     state.velocityY = 0;
 }
 
-// A free swing: the brush from rest, in the corner as a pattern starts or
-// far away, for swingFrames frames; then back at rest where it started, on
-// a cleared canvas.
-struct FreeSwing {
-    PainterState painter;
-    Spot start;
-    long frame = 0;
-};
-
-inline FreeSwing freeSwing(int brushSize, Spot start = corner) {
+// One free swing: the brush from rest, in the corner as a pattern starts or
+// far away, for swingFrames frames on a cleared canvas, run by frameStep
+// (runFrame or a part of it) as the program runs it, its state a local of
+// the loop; a benchmark runs it in batches of swingFrames. Returns where
+// the brush ended, for the caller to keep. With the state in a record that
+// outlived the loop and was reset after each swing, the compiler kept the
+// position and velocity in memory across frames, which the program's loop
+// never does, and a frame took up to twice as long.
+inline double freeSwing(int brushSize, Spot start, bool (*frameStep)(PainterState&)) {
     clearScreen();
-    return {stampingState(brushSize, start), start};
-}
-
-// One frame of the swing, run by frameStep (runFrame or a part of it).
-// The swing starts again field by field, as a restart does: assigning a
-// whole new state (whose record of plotted cells is a unique_ptr) made the
-// compiler keep the position and velocity in memory across every frame,
-// which the program's own loop never does, and doubled the frame's time.
-inline bool swingFrame(FreeSwing& swing, bool (*frameStep)(PainterState&)) {
-    const bool going = frameStep(swing.painter);
-    if (++swing.frame == swingFrames) {
-        clearScreen();
-        forgetPaintedCells(*swing.painter.painted);
-        swing.painter.positionX = swing.start.x;
-        swing.painter.positionY = swing.start.y;
-        swing.painter.velocityX = 0;
-        swing.painter.velocityY = 0;
-        swing.painter.stamped = {};
-        swing.frame = 0;
+    PainterState painter = stampingState(brushSize, start);
+    for (long frame = 0; frame < swingFrames && frameStep(painter); ++frame) {
     }
-    return going;
+    return painter.positionX + painter.positionY;
 }
 
 // The share of a free swing's frames in which the footprint's top-left

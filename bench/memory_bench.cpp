@@ -85,8 +85,7 @@ BENCHMARK(frameFarOff)->Name("frame/memory/off");
 void frameSwing(benchmark::State& state) {
     buildFieldTables();
     const int size = static_cast<int>(state.range(0));
-    FreeSwing swing = freeSwing(size);
-    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, runFrame));
+    while (state.KeepRunningBatch(swingFrames)) benchmark::DoNotOptimize(freeSwing(size, corner, runFrame));
 }
 BENCHMARK(frameSwing)->Name("frame/memory/swing")->DenseRange(0, 5);
 

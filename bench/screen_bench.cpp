@@ -68,8 +68,7 @@ BENCHMARK(frameFarOff)->Name("frame/screen/off")->UseRealTime();
 void frameSwing(benchmark::State& state) {
     buildFieldTables();
     const int size = static_cast<int>(state.range(0));
-    FreeSwing swing = freeSwing(size);
-    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, runFrame));
+    while (state.KeepRunningBatch(swingFrames)) benchmark::DoNotOptimize(freeSwing(size, corner, runFrame));
     state.counters["moving_share"] = movingShare(size);
 }
 BENCHMARK(frameSwing)->Name("frame/screen/swing")->DenseRange(0, 5)->UseRealTime();
@@ -77,18 +76,15 @@ BENCHMARK(frameSwing)->Name("frame/screen/swing")->DenseRange(0, 5)->UseRealTime
 // A free swing that stays far off: the frame's fixed cost on the swing's
 // own chain, where frame/screen/off puts the brush back after every frame.
 void frameSwingFarOff(benchmark::State& state) {
-    FreeSwing swing = freeSwing(5, farAway);
-    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, runFrame));
+    while (state.KeepRunningBatch(swingFrames)) benchmark::DoNotOptimize(freeSwing(5, farAway, runFrame));
 }
 BENCHMARK(frameSwingFarOff)->Name("frame/screen/swing/off")->UseRealTime();
 
 // The same swing with nothing stamped: only its dependency chain. The
-// position is handed out once at the end, so the compiler keeps the chain
-// but the chain keeps it in registers.
+// position is handed out once a swing, so the compiler keeps the chain but
+// the chain keeps it in registers.
 void swingChain(benchmark::State& state) {
-    FreeSwing swing = freeSwing(0);
-    for (auto _ : state) benchmark::DoNotOptimize(swingFrame(swing, swingChainFrame));
-    benchmark::DoNotOptimize(swing.painter.positionX + swing.painter.positionY);
+    while (state.KeepRunningBatch(swingFrames)) benchmark::DoNotOptimize(freeSwing(0, corner, swingChainFrame));
 }
 BENCHMARK(swingChain)->Name("chain/screen")->UseRealTime();
 
