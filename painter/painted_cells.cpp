@@ -20,9 +20,15 @@ void plotRun(PaintedCells& painted, int column, int row, int count, ColourOffset
     const std::uint64_t rows = (std::uint64_t{1} << count) - 1;
     const std::uint64_t missing = rows & ~paintedRows(painted, column, row);
     if (missing == 0) return;
-    for (std::uint64_t left = missing; left != 0; left &= left - 1) {
-        const int i = std::countr_zero(left);
-        plotPixel(column, row + i, fieldColourOnCanvas(column, row + i, offsets));
+    if (missing == rows) {
+        // Nothing of the run is plotted yet, as in every stamp after a
+        // restart: a plain walk down the rows, with no chain through the bits.
+        for (int i = 0; i < count; ++i) plotPixel(column, row + i, fieldColourOnCanvas(column, row + i, offsets));
+    } else {
+        for (std::uint64_t left = missing; left != 0; left &= left - 1) {
+            const int i = std::countr_zero(left);
+            plotPixel(column, row + i, fieldColourOnCanvas(column, row + i, offsets));
+        }
     }
     std::uint64_t* bits = columnBits(painted, column);
     const int word = row >> 6;
