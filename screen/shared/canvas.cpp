@@ -19,8 +19,15 @@ struct CanvasLock {
     CanvasLock& operator=(CanvasLock&&) = delete;
 };
 
-// A box this tall or taller is blackened by blackenTallBox.
+// A box this tall or taller is blackened by blackenTallBox. In the browser's
+// build every box is (and in the native build of its orders, which the race
+// tests run): there a relaxed store is a locked exchange where a plain one is
+// a move, and a held Space clears a stamp's box in every frame.
+#if defined(__EMSCRIPTEN__) || defined(OMBRELQUAZIT_SEQUENTIAL_PLOTS)
+constexpr int tallBoxRows = 1;
+#else
 constexpr int tallBoxRows = 32;
+#endif
 
 // Blackens the box's cells as plain memory, a memset a column, which the
 // compiler never makes of relaxed stores: before a whole-field paint that
