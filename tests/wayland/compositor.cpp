@@ -27,6 +27,8 @@ namespace {
 constexpr uid_t nobody = 65534;
 constexpr Milliseconds startPatience{10000};
 
+} // namespace
+
 std::string toolPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
@@ -36,6 +38,8 @@ std::string toolPath(const std::string& name) {
     }
     throw std::runtime_error(name + " is not installed (scripts/setup test installs it)");
 }
+
+namespace {
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -55,7 +59,8 @@ std::string entryStarting(const std::string& folder, const std::string& prefix, 
     return {};
 }
 
-// Waits for the named entries to appear while the compositor runs.
+} // namespace
+
 void waitForSockets(Process& compositor, const std::string& what, const std::function<bool()>& ready) {
     const auto deadline = xsession::deadlineIn(startPatience);
     while (!ready()) {
@@ -69,7 +74,6 @@ void waitForSockets(Process& compositor, const std::string& what, const std::fun
     }
 }
 
-// One line from fd, waiting at most timeout; empty if none came.
 std::string readLine(int fd, Milliseconds timeout) {
     const auto deadline = xsession::deadlineIn(timeout);
     std::string line;
@@ -85,15 +89,17 @@ std::string readLine(int fd, Milliseconds timeout) {
     return {};
 }
 
+namespace {
+
 std::string keyboardProgram() { return fs::path(WAYLAND_TEST_TOOLS) / "wayland_virtual_keyboard"; }
 
 } // namespace
 
-RuntimeFolder::RuntimeFolder() {
+RuntimeFolder::RuntimeFolder(Owner owner) {
     std::string pattern = (fs::temp_directory_path() / "ombrelquazit-wayland-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a runtime folder");
     path = pattern;
-    if (chown(path.c_str(), nobody, nobody) != 0) throw std::runtime_error("cannot give " + path + " to nobody");
+    if (owner == Owner::nobody && chown(path.c_str(), nobody, nobody) != 0) throw std::runtime_error("cannot give " + path + " to nobody");
 }
 
 RuntimeFolder::~RuntimeFolder() {
@@ -268,8 +274,6 @@ std::vector<std::string> clientEnvironment(const Weston& weston) {
         std::nullopt, {{"WAYLAND_DISPLAY", weston.socket}, {"XDG_RUNTIME_DIR", weston.folder.path}});
 }
 
-namespace {
-
 std::optional<Picture> readPng(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -283,8 +287,6 @@ std::optional<Picture> readPng(const std::string& path) {
         picture.pixels[i] = std::uint32_t{rgb[i * 3]} << 16 | std::uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
     return picture;
 }
-
-} // namespace
 
 std::optional<Picture> westonPicture(const Weston& weston) {
     // The screenshooter saves into its working folder, under a name of its own.

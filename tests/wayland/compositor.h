@@ -7,6 +7,7 @@
 
 #include "x_session.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,18 +18,17 @@ using xsession::Milliseconds;
 using xsession::Picture;
 using xsession::Process;
 
-// Linux input codes of the keys the program reads.
-inline constexpr unsigned keyEsc = 1, keyEnter = 28, keySpace = 57, keyKeypadEnter = 96;
-
 // The program's app_id, which a dock matches to its desktop entry.
 inline constexpr char programAppId[] = "org.ombrelquazit.Ombrelquazit";
 
-// A folder for a compositor's sockets that nobody (uid 65534) owns;
-// removed with everything in it when the record goes.
+// A folder for a compositor's sockets, owned by nobody (uid 65534), for
+// sway, which refuses root, or by root; removed with everything in it when
+// the record goes.
 struct RuntimeFolder {
+    enum class Owner { nobody, root };
     std::string path;
 
-    RuntimeFolder(); // throws if it cannot be made
+    explicit RuntimeFolder(Owner owner = Owner::nobody); // throws if it cannot be made
     RuntimeFolder(const RuntimeFolder&) = delete;
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
     RuntimeFolder(RuntimeFolder&&) = delete;
@@ -45,6 +45,19 @@ struct ToolResult {
 };
 ToolResult runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                    Milliseconds timeout = Milliseconds(10000));
+
+// The tool's full path on PATH; throws, naming the package, if it is not there.
+std::string toolPath(const std::string& name);
+
+// Waits until ready() while the compositor runs; throws, with its messages,
+// if it ends first or is not ready within 10 s.
+void waitForSockets(Process& compositor, const std::string& what, const std::function<bool()>& ready);
+
+// One line from fd, waiting at most timeout; empty if none came.
+std::string readLine(int fd, Milliseconds timeout);
+
+// A PNG file as a picture, or nullopt if it cannot be read.
+std::optional<Picture> readPng(const std::string& path);
 
 struct SwayOptions {
     int scale = 1;

@@ -85,25 +85,7 @@ void startAnotherProgram(SwayProgram& session, Process& program, SwayWindow& win
 }
 
 std::optional<Picture> blocksToPixels(const Picture& picture, int scale) {
-    if (scale == 1) return picture;
-    Picture pixels{picture.width / scale, picture.height / scale, {}};
-    pixels.pixels.resize(static_cast<std::size_t>(pixels.width) * pixels.height);
-    for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x) {
-            const std::uint32_t colour = picture.at(x * scale, y * scale);
-            for (int dy = 0; dy < scale; ++dy)
-                for (int dx = 0; dx < scale; ++dx)
-                    if (picture.at(x * scale + dx, y * scale + dy) != colour) {
-                        ADD_FAILURE() << "the " << scale << " x " << scale << " block of canvas pixel (" << x << ", "
-                                      << y << ") is not one colour: 0x" << std::hex << colour << " at its corner, 0x"
-                                      << picture.at(x * scale + dx, y * scale + dy) << std::dec << " at (" << dx << ", "
-                                      << dy << "); saved "
-                                      << xsession::savePicture(picture, WAYLAND_ARTEFACT_DIR "/blocks-actual");
-                        return std::nullopt;
-                    }
-            pixels.pixels[static_cast<std::size_t>(y) * pixels.width + x] = colour;
-        }
-    return pixels;
+    return canvasFromBlocks(picture, picture.width / scale, picture.height / scale);
 }
 
 std::optional<Picture> canvasPicture(const SwayProgram& session, const SwayWindow& window) {
@@ -117,59 +99,28 @@ std::optional<Picture> canvasPicture(const SwayProgram& session, const SwayWindo
 
 std::optional<Picture> canvasPicture(const SwayProgram& session) { return canvasPicture(session, session.window); }
 
+ProgramUnderTest underTest(SwayProgram& session, const SwayWindow& window, Process& program) {
+    return {[&session, window] { return canvasPicture(session, window); },
+            [&session](unsigned code, bool down) { setKey(session.sway, code, down); }, program};
+}
+
+ProgramUnderTest underTest(SwayProgram& session) { return underTest(session, session.window, session.program); }
+
 std::optional<ColourOffsets> revealField(SwayProgram& session, unsigned code) {
-    return revealField(session, session.window, code);
+    return revealField(underTest(session), code);
 }
 
-std::optional<ColourOffsets> revealField(SwayProgram& session, const SwayWindow& window, unsigned code) {
-    setKey(session.sway, code, true);
-    const auto deadline = deadlineIn(patience);
-    std::optional<Picture> last;
-    std::optional<ColourOffsets> offsets;
-    while (!offsets && !expired(deadline)) {
-        last = canvasPicture(session, window);
-        if (!last) break;
-        offsets = xsession::offsetsFromPicture(*last);
-    }
-    setKey(session.sway, code, false);
-    if (offsets || !last) return offsets;
-    const auto guess = xsession::offsetsFittingSamples(*last);
-    if (guess)
-        EXPECT_TRUE(xsession::picturesMatch(*last, xsession::fieldPicture(*guess), "held-enter-field"))
-            << "the field for offsets " << offsetsText(*guess) << " (the first that fit the sample pixels)";
-    else
-        ADD_FAILURE() << "with key " << code << " held for " << patience.count()
-                      << " ms no field of any offsets showed; saved "
-                      << xsession::savePicture(*last, WAYLAND_ARTEFACT_DIR "/held-enter-actual");
-    return std::nullopt;
-}
-
-testing::AssertionResult noWholeFieldFor(const SwayProgram& session, Milliseconds time) {
-    const auto deadline = deadlineIn(time);
-    do {
-        const auto picture = canvasPicture(session);
-        if (!picture) return testing::AssertionFailure() << "the canvas could not be read";
-        if (const auto offsets = xsession::offsetsFromPicture(*picture))
-            return testing::AssertionFailure() << "the whole field of offsets " << offsetsText(*offsets) << " showed";
-    } while (!expired(deadline));
-    return testing::AssertionSuccess();
+testing::AssertionResult noWholeFieldFor(SwayProgram& session, Milliseconds time) {
+    return noWholeFieldFor(underTest(session), time);
 }
 
 std::optional<int> endWithEscape(SwayProgram& session, Milliseconds timeout) {
-    setKey(session.sway, keyEsc, true);
-    const auto status = xsession::waitForExit(session.program, timeout);
-    setKey(session.sway, keyEsc, false);
-    return status;
+    return endWithEscape(underTest(session), timeout);
 }
 
 bool focusWindow(const SwayProgram& session, long id) {
     const auto result = swaymsg(session.sway, {"[con_id=" + std::to_string(id) + "]", "focus"});
     return result.status == 0 && waitForFocus(session, id);
-}
-
-std::string offsetsText(ColourOffsets offsets) {
-    return std::to_string(offsets.redOffset) + ", " + std::to_string(offsets.greenOffset) + ", " +
-           std::to_string(offsets.blueValue);
 }
 
 } // namespace wsession

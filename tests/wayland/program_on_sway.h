@@ -5,6 +5,7 @@
 
 #include "compositor.h"
 #include "field_oracle.h"
+#include "program_checks.h"
 #include "program_session.h"
 
 #include <gtest/gtest.h>
@@ -41,23 +42,16 @@ std::optional<Picture> canvasPicture(const SwayProgram& session);
 // failure naming the block) if a block is not one colour.
 std::optional<Picture> blocksToPixels(const Picture& picture, int scale);
 
-// Holds the key with that code until the window shows a complete field,
-// releases it and returns the field's offsets; on timeout records a failure
-// (with the last picture saved) and returns nullopt.
+// The program in that window, for the shared checks (program_checks.h).
+ProgramUnderTest underTest(SwayProgram& session, const SwayWindow& window, Process& program);
+ProgramUnderTest underTest(SwayProgram& session);
+
+// The shared checks on the session's own program and window.
 std::optional<ColourOffsets> revealField(SwayProgram& session, unsigned code = keyEnter);
-std::optional<ColourOffsets> revealField(SwayProgram& session, const SwayWindow& window, unsigned code = keyEnter);
-
-// Watches the canvas for the time given while nothing should change it
-// into a whole field, and passes if none showed.
-testing::AssertionResult noWholeFieldFor(const SwayProgram& session, Milliseconds time);
-
-// Holds Esc until the program ends (or timeout) and returns its status.
+testing::AssertionResult noWholeFieldFor(SwayProgram& session, Milliseconds time);
 std::optional<int> endWithEscape(SwayProgram& session, Milliseconds timeout = xsession::patience);
 
 // Sway's focus on the window with that id; true once the tree shows it.
 bool focusWindow(const SwayProgram& session, long id);
-
-// "R, G, B" of the offsets, for messages.
-std::string offsetsText(ColourOffsets offsets);
 
 } // namespace wsession

@@ -23,33 +23,6 @@ using xsession::deadlineIn;
 using xsession::expired;
 using xsession::patience;
 
-// One stamp of the largest brush covers 6 x 6 pixels; a halfway position
-// can add a row and a column.
-constexpr long stampPixels = 7L * 7L;
-
-// The first canvas with at most mostLit pixels lit, or nullopt if none
-// comes within patience.
-std::optional<Picture> firstCanvasWithAtMostLit(const SwayProgram& session, long mostLit) {
-    const auto deadline = deadlineIn(patience);
-    std::optional<Picture> picture;
-    do {
-        picture = canvasPicture(session);
-        if (picture && xsession::litCount(*picture) <= mostLit) return picture;
-    } while (picture && !expired(deadline));
-    ADD_FAILURE() << "no canvas with at most " << mostLit << " pixels lit within " << patience.count() << " ms";
-    return std::nullopt;
-}
-
-// A second of Space restarts every frame and builds up the brush's speed
-// until it swings far beyond the canvas: the canvas then stays nearly black,
-// and only Enter can show the whole field within a second.
-void sendBrushAway(SwayProgram& session) {
-    setKey(session.sway, keySpace, true);
-    std::this_thread::sleep_for(Milliseconds(1000));
-    setKey(session.sway, keySpace, false);
-    ASSERT_TRUE(firstCanvasWithAtMostLit(session, 4 * stampPixels)) << "Space held did not clear the canvas";
-}
-
 struct EnterKey {
     const char* name;
     unsigned code;
@@ -59,20 +32,12 @@ void PrintTo(const EnterKey& key, std::ostream* out) { *out << key.name; }
 
 class HeldEnter : public testing::TestWithParam<EnterKey> {};
 
-// The whole field for the pattern's offsets, and it stays once the key is
-// up: the brush goes on stamping the same colours.
 TEST_P(HeldEnter, ShowsTheWholeFieldWhichStaysAfterRelease) {
     SwayProgram session;
     ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
-    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
-    const auto offsets = revealField(session, GetParam().code);
-    ASSERT_TRUE(offsets) << GetParam().name << " held";
-    const auto settle = deadlineIn(Milliseconds(200));
-    while (!expired(settle)) std::this_thread::sleep_for(Milliseconds(20));
-    const auto after = canvasPicture(session);
-    ASSERT_TRUE(after);
-    EXPECT_TRUE(xsession::picturesMatch(*after, xsession::fieldPicture(*offsets), "after-release"))
-        << "for offsets " << offsetsText(*offsets);
+    ASSERT_NO_FATAL_FAILURE(sendBrushAway(underTest(session)));
+    EXPECT_NO_FATAL_FAILURE(checkHeldKeyShowsTheWholeFieldWhichStays(underTest(session), GetParam().code))
+        << GetParam().name << " held";
     EXPECT_EQ(endWithEscape(session), 0);
 }
 
@@ -83,19 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, HeldEnter,
 TEST(SwayKeys, SpaceClearsAndStartsANewPattern) {
     SwayProgram session;
     ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
-    const auto before = revealField(session);
-    ASSERT_TRUE(before);
-    // While Space is held every frame restarts: a cleared canvas shows at
-    // most the stamp of that frame (a picture can mix two passes).
-    setKey(session.sway, keySpace, true);
-    const auto held = firstCanvasWithAtMostLit(session, 4 * stampPixels);
-    setKey(session.sway, keySpace, false);
-    ASSERT_TRUE(held) << "Space held did not clear the field";
-    const auto after = revealField(session);
-    ASSERT_TRUE(after);
-    // Two patterns' offsets coincide once in 16 million.
-    EXPECT_TRUE(xsession::firstMismatch(xsession::fieldPicture(*before), xsession::fieldPicture(*after)))
-        << "Space did not draw new colours: offsets " << offsetsText(*after) << " both times";
+    ASSERT_NO_FATAL_FAILURE(checkSpaceClearsAndStartsANewPattern(underTest(session)));
     EXPECT_EQ(endWithEscape(session), 0);
 }
 
@@ -129,7 +82,7 @@ void startKeyWindow(const SwayProgram& session, KeyWindow& other) {
 // beside it.
 void startBesideAnotherWindow(SwayProgram& session, KeyWindow& other) {
     ASSERT_NO_FATAL_FAILURE(startSwayProgram(session));
-    ASSERT_NO_FATAL_FAILURE(sendBrushAway(session));
+    ASSERT_NO_FATAL_FAILURE(sendBrushAway(underTest(session)));
     ASSERT_NO_FATAL_FAILURE(startKeyWindow(session, other));
 }
 
@@ -202,7 +155,7 @@ TEST(SwayKeys, EnterHeldAcrossLeavingAndComingBackStopsCounting) {
     ASSERT_TRUE(focusWindow(session, other.window.id));
     ASSERT_TRUE(focusWindow(session, session.window.id));
     tapKey(session.sway, keySpace);
-    EXPECT_TRUE(firstCanvasWithAtMostLit(session, 4 * stampPixels)) << "Space did not clear the field";
+    EXPECT_TRUE(firstCanvasWithAtMostLit(underTest(session), 4 * stampPixels)) << "Space did not clear the field";
     EXPECT_TRUE(noWholeFieldFor(session, heldElsewhere)) << "Enter, held since before the window got the keyboard "
                                                             "back, still paints the field";
     setKey(session.sway, keyEnter, false);

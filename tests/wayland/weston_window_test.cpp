@@ -1,6 +1,7 @@
 // The program under weston, which offers no server-side decorations: the
 // caption bar is the program's own, and weston's scaling is not relied on.
 // Headless weston has no seat, so the canvas is judged by its lit pixels.
+#include "caption_bar.h"
 #include "compositor.h"
 #include "lit_field.h"
 #include "picture_compare.h"
@@ -77,29 +78,6 @@ void startWestonProgram(WestonProgram& session, int scale) {
                   << xsession::savePicture(*canvas, WAYLAND_ARTEFACT_DIR "/weston-canvas-actual");
 }
 
-// The glyphs of a caption bar: its columns that hold pixels other than the
-// bar's colour, in runs, with the rows each run's pixels span.
-struct Glyph {
-    int firstColumn = 0, lastColumn = 0, topRow = barHeight, bottomRow = -1;
-};
-
-std::vector<Glyph> glyphsOf(const Picture& bar) {
-    const std::uint32_t colour = bar.at(bar.width / 2, 1);
-    std::vector<Glyph> glyphs;
-    int lastInk = -10;
-    for (int x = 0; x < bar.width; ++x)
-        for (int y = 0; y < bar.height; ++y) {
-            if (bar.at(x, y) == colour) continue;
-            if (x > lastInk + 3) glyphs.push_back({x, x});
-            Glyph& glyph = glyphs.back();
-            glyph.lastColumn = x;
-            glyph.topRow = std::min(glyph.topRow, y);
-            glyph.bottomRow = std::max(glyph.bottomRow, y);
-            lastInk = x;
-        }
-    return glyphs;
-}
-
 // Above the canvas, the width of it, a bar of one colour with the caption
 // in it and, at its right end, the boxes: the close box's cross, tall, is
 // the last; the minimise box's stroke, flat and low, comes before it.
@@ -111,21 +89,14 @@ TEST(WestonWindow, HasACaptionBarWithCloseAndMinimiseBoxesAboveTheExactCanvas) {
     for (int y = 0; y < barHeight; ++y)
         for (int x = 0; x < bar.width; ++x)
             bar.pixels.push_back(session.screen.at(session.canvas.x + x, session.canvas.y - barHeight + y));
+    EXPECT_TRUE(hasCaptionAndCloseBox(bar, "weston-bar-actual"));
     const auto glyphs = glyphsOf(bar);
-    const auto saved = [&bar] { return xsession::savePicture(bar, WAYLAND_ARTEFACT_DIR "/weston-bar-actual"); };
-    ASSERT_GE(glyphs.size(), 3U) << "the bar above the canvas holds no caption and boxes; saved " << saved();
-    const auto caption = std::find_if(glyphs.begin(), glyphs.end(), [&bar](const Glyph& glyph) {
-        return glyph.firstColumn < bar.width / 2 && glyph.lastColumn > bar.width / 4;
-    });
-    EXPECT_NE(caption, glyphs.end()) << "no caption in the bar's middle; saved " << saved();
-    const Glyph& close = glyphs.back();
-    EXPECT_GT(close.firstColumn, bar.width - 3 * barHeight) << "no box at the bar's right end; saved " << saved();
-    EXPECT_GE(close.bottomRow - close.topRow, 6) << "the last box is no close box's cross; saved " << saved();
-    const bool minimise = std::any_of(glyphs.begin(), glyphs.end() - 1, [&](const Glyph& glyph) {
+    const bool minimise = glyphs.size() >= 2 && std::any_of(glyphs.begin(), glyphs.end() - 1, [&](const Glyph& glyph) {
         return glyph.firstColumn > bar.width - 6 * barHeight && glyph.bottomRow - glyph.topRow <= 2 &&
                glyph.topRow > barHeight / 2;
     });
-    EXPECT_TRUE(minimise) << "no minimise box's low stroke before the close box; saved " << saved();
+    EXPECT_TRUE(minimise) << "no minimise box's low stroke before the close box; saved "
+                          << xsession::savePicture(bar, WAYLAND_ARTEFACT_DIR "/weston-bar-actual");
     xsession::killProcess(session.program);
 }
 
