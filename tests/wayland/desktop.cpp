@@ -219,7 +219,7 @@ std::optional<Picture> desktopPicture(Desktop& desktop, int x, int y, int width,
                                    "shot " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
                                        " " + std::to_string(height) + " " + path,
                                    "the desktop driver");
-    if (answer != "ok") return std::nullopt;
+    if (answer != "ok") throw std::runtime_error("the desktop took no picture: " + answer);
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();

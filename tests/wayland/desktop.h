@@ -77,7 +77,8 @@ void setKey(Desktop& desktop, unsigned code, bool down);
 void clickAt(Desktop& desktop, int x, int y);
 
 // What the desktop shows in that rectangle (its units), at the output's own
-// resolution; nullopt if it took no picture.
+// resolution; nullopt if the picture cannot be read, and throws, with the
+// desktop's reason, if it took none.
 std::optional<Picture> desktopPicture(Desktop& desktop, int x, int y, int width, int height);
 
 // A toplevel as the desktop lists it: the size and, on KWin, the place of

@@ -118,8 +118,9 @@ class Kwin:
     def shot(self, x, y, width, height, path):
         reading, writing = os.pipe()
         try:
-            answer = self.screenshots.CaptureArea(x, y, dbus.UInt32(width), dbus.UInt32(height),
-                                                  {"native-resolution": True}, dbus.types.UnixFd(writing))
+            answer = self.screenshots.CaptureArea(dbus.Int32(x), dbus.Int32(y), dbus.UInt32(width), dbus.UInt32(height),
+                                                  dbus.Dictionary({"native-resolution": True}, signature="sv"),
+                                                  dbus.types.UnixFd(writing))
         finally:
             os.close(writing)
         data = bytearray()

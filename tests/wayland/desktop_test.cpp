@@ -23,12 +23,14 @@ namespace {
 
 class OnDesktop : public testing::TestWithParam<DesktopKind> {};
 
-// The bar above the canvas, the canvas's width, less its top and bottom
-// rows, where a frame may draw an edge or a separating line.
+// The bar above the canvas, less a margin of two pixels at its edges, where
+// a frame may draw its outline or a separating line.
+constexpr int barMargin = 2;
+
 Picture captionBar(DesktopProgram& session) {
     const int height = captionBarHeight(session.desktop.options.kind);
-    const auto bar = desktopPicture(session.desktop, session.canvas.x, session.canvas.y - height + 2,
-                                    session.canvas.width, height - 4);
+    const auto bar = desktopPicture(session.desktop, session.canvas.x + barMargin, session.canvas.y - height + barMargin,
+                                    session.canvas.width - 2 * barMargin, height - 2 * barMargin);
     return bar ? *bar : Picture{};
 }
 
@@ -84,9 +86,8 @@ TEST(GnomeWindow, IgnoresAClickOnLibdecorsCloseBox) {
     const auto glyphs = glyphsOf(bar);
     ASSERT_FALSE(glyphs.empty()) << "no close box to click";
     const Glyph& close = glyphs.back();
-    // The bar's picture starts two rows below the bar's top.
-    clickAt(session.desktop, session.canvas.x + (close.firstColumn + close.lastColumn) / 2,
-            session.canvas.y - captionBarHeight(DesktopKind::gnome) + 2 + (close.topRow + close.bottomRow) / 2);
+    clickAt(session.desktop, session.canvas.x + barMargin + (close.firstColumn + close.lastColumn) / 2,
+            session.canvas.y - captionBarHeight(DesktopKind::gnome) + barMargin + (close.topRow + close.bottomRow) / 2);
     ASSERT_FALSE(xsession::waitForExit(session.program, Milliseconds(1000)))
         << "the program ended on a click of its close box; its stderr: " << xsession::capturedStderr(session.program);
     const ProgramUnderTest program = underTest(session);
