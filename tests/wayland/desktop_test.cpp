@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <cmath>
 #include <ostream>
 #include <thread>
 
@@ -95,5 +96,37 @@ TEST(GnomeWindow, IgnoresAClickOnLibdecorsCloseBox) {
     EXPECT_EQ(endWithEscape(program), 0);
     EXPECT_EQ(xsession::capturedStderr(session.program), "");
 }
+
+} // namespace
+
+namespace {
+
+class KwinScale : public testing::TestWithParam<double> {};
+
+// At a fractional scale the canvas keeps its 640 x 480 in KWin's units and
+// fills round(640 s) x round(480 s) screen pixels, each one a canvas
+// pixel's colour: a buffer KWin resamples would blend neighbours into
+// colours the field does not have.
+TEST_P(KwinScale, ShowsTheExactFieldInNearestNeighbourBlocks) {
+    const double scale = GetParam();
+    DesktopProgram session;
+    ASSERT_NO_FATAL_FAILURE(startDesktopProgram(session, {.kind = DesktopKind::kwin, .scale = scale}));
+    EXPECT_EQ(session.canvas.width, 640);
+    EXPECT_EQ(session.canvas.height, 480);
+    const auto shown = desktopPicture(session.desktop, session.canvas.x, session.canvas.y, 640, 480);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width, std::lround(640 * scale));
+    EXPECT_EQ(shown->height, std::lround(480 * scale));
+    const ProgramUnderTest program = underTest(session);
+    ASSERT_NO_FATAL_FAILURE(sendBrushAway(program));
+    // canvasPicture fails on the first block that is not one colour.
+    EXPECT_TRUE(revealField(program, keyEnter)) << "at scale " << scale;
+    EXPECT_EQ(endWithEscape(program), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fractional, KwinScale, testing::Values(1.25, 1.5),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return "Scale" + std::to_string(std::lround(info.param * 100));
+                         });
 
 } // namespace

@@ -56,7 +56,6 @@ void startDesktopProgram(DesktopProgram& session, DesktopOptions options) {
         const auto deadline = deadlineIn(patience);
         std::optional<DesktopWindow> window;
         std::optional<Placement> canvas;
-        std::optional<Picture> shown;
         while (true) {
             const auto ended = xsession::waitForExit(session.program, Milliseconds(0));
             ASSERT_FALSE(ended) << "the program ended with status " << *ended
@@ -66,8 +65,10 @@ void startDesktopProgram(DesktopProgram& session, DesktopOptions options) {
             if (canvas) {
                 session.window = *window;
                 session.canvas = *canvas;
-                shown = canvasPicture(session);
-                if (shown && shown->at(0, 0) != 0) return;
+                // Its first stamp, at the canvas's corner: the blocks are
+                // the checks' to judge.
+                const auto corner = desktopPicture(session.desktop, canvas->x, canvas->y, 1, 1);
+                if (corner && corner->at(0, 0) != 0) return;
             }
             if (expired(deadline)) {
                 const auto screen = desktopPicture(session.desktop, 0, 0, outputWidth, outputHeight);
