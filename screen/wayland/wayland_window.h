@@ -63,6 +63,9 @@ struct WaylandWindow {
     WaylandKeyboard keys;
 };
 
+// The window behind a listener's data.
+inline WaylandWindow& windowOf(void* data) { return *static_cast<WaylandWindow*>(data); }
+
 // Connects to the compositor WAYLAND_DISPLAY names, opens the window titled
 // title and shows the canvas in it. Empty on success, else why not; the
 // caller then closes the window.
