@@ -1,5 +1,7 @@
 #include "wayland_globals.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wayland_seat.h"
 #include "wayland_window.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -17,7 +19,7 @@ void outputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
 void outputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void outputDone(void* data, wl_output*) {
     WaylandWindow& window = windowOf(data);
-    window.wantedScale = chosenScale(window.outputs, window.wantedScale);
+    window.outputScale = chosenScale(window.outputs, window.outputScale);
 }
 void outputScale(void* data, wl_output* output, std::int32_t scale) {
     for (OutputRecord& record : windowOf(data).outputs)
@@ -57,6 +59,11 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
     } else if (offered == wl_seat_interface.name && version >= 3 && window.seat == nullptr) {
         window.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 3));
         listenToSeat(window);
+    } else if (offered == wp_fractional_scale_manager_v1_interface.name) {
+        window.fractionalScales = static_cast<wp_fractional_scale_manager_v1*>(
+            wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
+    } else if (offered == wp_viewporter_interface.name) {
+        window.viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     } else if (offered == wl_output_interface.name && version >= 2) {
         addOutput(window, registry, name);
     }
@@ -68,7 +75,7 @@ void globalRemove(void* data, wl_registry*, std::uint32_t name) {
         if (record.name != name) continue;
         wl_output_destroy(static_cast<wl_output*>(record.output));
         record = {};
-        window.wantedScale = chosenScale(window.outputs, window.wantedScale);
+        window.outputScale = chosenScale(window.outputs, window.outputScale);
     }
 }
 constexpr wl_registry_listener registryListener{global, globalRemove};
@@ -77,15 +84,20 @@ void surfaceEnter(void* data, wl_surface*, wl_output* output) {
     WaylandWindow& window = windowOf(data);
     for (OutputRecord& record : window.outputs)
         if (record.output == output) record.holdsWindow = true;
-    window.wantedScale = chosenScale(window.outputs, window.wantedScale);
+    window.outputScale = chosenScale(window.outputs, window.outputScale);
 }
 void surfaceLeave(void* data, wl_surface*, wl_output* output) {
     WaylandWindow& window = windowOf(data);
     for (OutputRecord& record : window.outputs)
         if (record.output == output) record.holdsWindow = false;
-    window.wantedScale = chosenScale(window.outputs, window.wantedScale);
+    window.outputScale = chosenScale(window.outputs, window.outputScale);
 }
 constexpr wl_surface_listener surfaceListener{surfaceEnter, surfaceLeave};
+
+void preferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    windowOf(data).preferredScale = static_cast<int>(std::max<std::uint32_t>(scale, wholeScale));
+}
+constexpr wp_fractional_scale_v1_listener fractionalScaleListener{preferredScale};
 
 } // namespace
 
@@ -101,4 +113,11 @@ std::string missingGlobal(const WaylandWindow& window) {
     return {};
 }
 
-void followSurfaceOutputs(WaylandWindow& window) { wl_surface_add_listener(window.surface, &surfaceListener, &window); }
+void followSurfaceScale(WaylandWindow& window) {
+    wl_surface_add_listener(window.surface, &surfaceListener, &window);
+    if (window.fractionalScales == nullptr || window.viewporter == nullptr) return;
+    window.fractionalScale =
+        wp_fractional_scale_manager_v1_get_fractional_scale(window.fractionalScales, window.surface);
+    wp_fractional_scale_v1_add_listener(window.fractionalScale, &fractionalScaleListener, &window);
+    window.viewport = wp_viewporter_get_viewport(window.viewporter, window.surface);
+}

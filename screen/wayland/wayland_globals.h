@@ -1,5 +1,6 @@
-// The compositor's globals the window binds, and the outputs it follows for
-// their scale: which ones the window is on, and what each announces.
+// The compositor's globals the window binds, and the scale it follows: that
+// of the outputs the window is on, or, where the compositor offers
+// fractional scales and viewports, the scale the compositor prefers.
 #pragma once
 
 #include <string>
@@ -14,5 +15,6 @@ void listenToRegistry(WaylandWindow& window);
 // or empty.
 std::string missingGlobal(const WaylandWindow& window);
 
-// Follows the outputs the window's surface enters and leaves.
-void followSurfaceOutputs(WaylandWindow& window);
+// Follows the outputs the window's surface enters and leaves, and the scale
+// the compositor prefers for it where it offers one.
+void followSurfaceScale(WaylandWindow& window);

@@ -1,12 +1,12 @@
 #include "wayland_passes.h"
 
+#include "viewporter-client-protocol.h"
 #include "wayland_faults.h"
 #include "wayland_window.h"
 
 #include <poll.h>
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -28,11 +28,18 @@ void commitPending(WaylandWindow& window) {
 
 std::string makeWindowBuffers(WaylandWindow& window, int scale) {
     destroyShmBuffers(window.buffers);
-    if (std::string failure = makeShmBuffers(window.buffers, window.shm, scale, &bufferListener, &window);
+    const BufferGeometry geometry = geometryAt(scale);
+    if (std::string failure = makeShmBuffers(window.buffers, window.shm, geometry, &bufferListener, &window);
         !failure.empty())
         return failure;
     startBufferRows(window.rows);
-    wl_surface_set_buffer_scale(window.surface, scale);
+    wl_surface_set_buffer_scale(window.surface, geometry.bufferScale);
+    if (window.viewport != nullptr) {
+        if (geometry.viewport)
+            wp_viewport_set_destination(window.viewport, canvasWidth, canvasHeight);
+        else
+            wp_viewport_set_destination(window.viewport, -1, -1);
+    }
     return {};
 }
 
@@ -40,42 +47,28 @@ std::string makeWindowBuffers(WaylandWindow& window, int scale) {
 // the changed rows wait in the canvas.
 int presentChangedRows(WaylandWindow& window, Canvas& canvas) {
     if (!window.configured) return 0;
-    if (window.wantedScale != window.buffers.scale) {
-        if (std::string failure = makeWindowBuffers(window, window.wantedScale); !failure.empty()) endWith(failure);
+    if (const int scale = wantedScale(window); scale != window.buffers.geometry.scale) {
+        if (std::string failure = makeWindowBuffers(window, scale); !failure.empty()) endWith(failure);
         markAllRowsChanged(canvas);
     }
-    const int chosen = releasedBuffer(window.rows);
-    if (chosen < 0) {
-        commitPending(window);
-        return 0;
-    }
     const ShmBuffers& buffers = window.buffers;
-    const int scale = buffers.scale;
-    const std::ptrdiff_t rowPixels = static_cast<std::ptrdiff_t>(buffers.pitchPixels) * scale;
-    std::uint32_t* pixels = buffers.pixels[chosen];
-    // Each canvas row lands at the start of its block of scale rows.
-    const RowBands taken = takeChangedRows(canvas, pixels, static_cast<int>(rowPixels));
-    if (taken.count == 0) {
+    const BufferGeometry& geometry = buffers.geometry;
+    const PassPlan plan = drawPass(window.rows, canvas, geometry, buffers.memory);
+    if (plan.buffer < 0) {
         commitPending(window);
         return 0;
     }
-    for (int band = 0; band < taken.count; ++band)
-        for (int row = taken.bands[band].firstRow; row < taken.bands[band].firstRow + taken.bands[band].rowCount; ++row)
-            scaleRowInPlace(pixels + row * rowPixels, buffers.pitchPixels, scale);
-    noteRowsTaken(window.rows, chosen, taken);
-    const RowBands behind = rowsToCatchUp(window.rows, chosen);
-    for (int band = 0; band < behind.count; ++band) {
-        const std::ptrdiff_t first = behind.bands[band].firstRow * rowPixels;
-        std::copy_n(buffers.pixels[window.rows.shown] + first, behind.bands[band].rowCount * rowPixels, pixels + first);
+    wl_surface_attach(window.surface, buffers.buffers[plan.buffer], 0, 0);
+    for (int band = 0; band < plan.taken.count; ++band) {
+        const RowBand& taken = plan.taken.bands[band];
+        const int first = geometry.rowStart[taken.firstRow];
+        wl_surface_damage_buffer(window.surface, 0, first, geometry.width,
+                                 geometry.rowStart[taken.firstRow + taken.rowCount] - first);
     }
-    wl_surface_attach(window.surface, buffers.buffers[chosen], 0, 0);
-    for (int band = 0; band < taken.count; ++band)
-        wl_surface_damage_buffer(window.surface, 0, taken.bands[band].firstRow * scale, buffers.pitchPixels,
-                                 taken.bands[band].rowCount * scale);
     wl_surface_commit(window.surface);
     window.commitDue = false;
-    noteCommitted(window.rows, chosen);
-    return taken.count;
+    noteCommitted(window.rows, plan.buffer);
+    return plan.taken.count;
 }
 
 void handleWaylandEventsUntil(WaylandWindow& window, std::chrono::steady_clock::time_point deadline) {

@@ -6,6 +6,6 @@
 
 struct WaylandWindow;
 
-// New buffers at scale, each lacking every row: the next pass takes them
-// all. Empty on success, else why not.
+// New buffers at scale (in 120ths), each lacking every row: the next pass
+// takes them all. Empty on success, else why not.
 std::string makeWindowBuffers(WaylandWindow& window, int scale);

@@ -23,8 +23,7 @@ std::string openWaylandWindow(WaylandWindow& window, const char* title, Canvas& 
     if (const std::string missing = missingGlobal(window); !missing.empty())
         return "the compositor " + name + " offers no " + missing;
     window.surface = wl_compositor_create_surface(window.compositor);
-    followSurfaceOutputs(window);
-    if (std::string failure = makeWindowBuffers(window, 1); !failure.empty()) return failure;
+    followSurfaceScale(window);
     if (window.decorations != nullptr) {
         openOwnToplevel(window, title);
     } else if (std::string failure = openDecoratedToplevel(window, title); !failure.empty()) {
@@ -33,6 +32,11 @@ std::string openWaylandWindow(WaylandWindow& window, const char* title, Canvas& 
     // The first configure answers the first commit.
     while (!window.configured)
         if (wl_display_roundtrip(window.display) < 0) return connectionFault(window.display);
+    // The outputs have announced their scales by now: the first buffers are
+    // made at the scale the window will most likely be shown at, rather
+    // than made at 1 and replaced once it is shown.
+    window.outputScale = firstScale(window.outputs, window.outputScale);
+    if (std::string failure = makeWindowBuffers(window, wantedScale(window)); !failure.empty()) return failure;
     markAllRowsChanged(canvas);
     presentChangedRows(window, canvas);
     if (wl_display_flush(window.display) < 0 && errno != EAGAIN) return connectionFault(window.display);
