@@ -1,10 +1,13 @@
-// The rows each of the Wayland window's buffers lacks: what a pass takes
-// into a released buffer, what it copies from the shown one, and what the
-// compositor then shows.
+// The rows each of the Wayland window's buffers lacks, and the passes that
+// draw into them: what a pass takes into a released buffer, what it copies
+// from the shown one, and what the compositor then shows.
 #include "buffer_rows.h"
+#include "output_scale.h"
+#include "pass_plan.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -72,55 +75,88 @@ TEST_F(BufferRowsTest, TheShownBufferReleasedAtOnceIsChosenAgainAndLacksNothing)
     EXPECT_EQ(asPairs(rowsToCatchUp(rows, 0)), Pairs{});
 }
 
-// Passes over a model of the program and the compositor. The canvas keeps
-// a version per row, and its marks until a pass takes them; the compositor
-// releases buffers at random times and takes from a committed buffer only
-// the rows damaged. After every commit the buffer must be whole and the
-// window must show the canvas as taken.
-TEST(BufferRowsModel, TheWindowShowsTheCanvasAfterEveryCommit) {
-    std::mt19937 random(20261225);
+// Passes as the program draws them (drawPass) over a model of the
+// compositor, which holds each committed buffer until it releases it at a
+// random later pass, reads from it only the rows damaged, and may read a
+// held buffer at any time. The canvas changes in a few rows between passes
+// and is now and then cleared. A held buffer must keep what it held when
+// committed; after every commit, the buffer and the screen must show the
+// canvas, each canvas pixel as the block the scale gives it.
+class PassModel : public testing::TestWithParam<int> {};
+
+TEST_P(PassModel, NeverDrawsIntoAHeldBufferAndShowsTheCanvasAfterEveryCommit) {
+    const BufferGeometry geometry = geometryAt(GetParam());
+    const int width = geometry.width;
+    const std::size_t size = static_cast<std::size_t>(width) * geometry.height;
+    // Where each buffer pixel's centre lies on the canvas, worked out apart
+    // from the geometry's own tables.
+    std::vector<int> cellColumn(width), cellRow(geometry.height);
+    for (int x = 0; x < width; ++x) cellColumn[x] = static_cast<int>((x + 0.5) * canvasWidth / width);
+    for (int y = 0; y < geometry.height; ++y) cellRow[y] = static_cast<int>((y + 0.5) * canvasHeight / geometry.height);
+
+    const auto canvas = std::make_unique<Canvas>();
+    std::vector<std::vector<std::uint32_t>> pixels(windowBufferCount, std::vector<std::uint32_t>(size, 0xDEADBEEF));
+    std::vector<std::uint32_t> staging(canvasWidth * canvasHeight);
+    BufferMemory memory{.pixels = {pixels[0].data(), pixels[1].data()}, .staging = staging.data()};
+    std::vector<std::vector<std::uint32_t>> committed(windowBufferCount);
+    std::vector<std::uint32_t> screen(size, 0xDEADBEEF);
+    const auto showsCanvas = [&](const std::vector<std::uint32_t>& picture) {
+        for (int y = 0; y < geometry.height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t cell = canvas->cells[cellIndex(cellColumn[x], cellRow[y])].load();
+                if (picture[static_cast<std::size_t>(y) * width + x] != (cell | opaquePixel)) return false;
+            }
+        return true;
+    };
+
+    std::mt19937 random(20270103);
     BufferRows rows;
     startBufferRows(rows);
-    std::vector<int> canvas(canvasHeight, 0); // a version per row
-    std::vector<bool> marked(canvasHeight, true);
-    std::vector<int> shown(canvasHeight, -1);
-    std::vector<std::vector<int>> buffers(windowBufferCount, std::vector<int>(canvasHeight, -2));
-    for (int pass = 1; pass <= 5000; ++pass) {
-        const int first = static_cast<int>(random() % canvasHeight);
-        const int count = 1 + static_cast<int>(random() % 4);
-        if (random() % 3 != 0)
-            for (int row = first; row < std::min(first + count, canvasHeight); ++row) {
-                canvas[row] = pass;
-                marked[row] = true;
+    markAllRowsChanged(*canvas);
+    int commits = 0, passesWithAllHeld = 0;
+    for (int pass = 1; pass <= 600; ++pass) {
+        if (random() % 50 == 0) {
+            clearCanvas(*canvas);
+        } else {
+            for (int plot = static_cast<int>(random() % 4); plot > 0; --plot) {
+                const int row = static_cast<int>(random() % canvasHeight);
+                for (int column = static_cast<int>(random() % canvasWidth); column < canvasWidth; column += 97)
+                    plotCell(*canvas, column, row, random() & 0xFFFFFFu);
             }
+        }
         for (int buffer = 0; buffer < windowBufferCount; ++buffer)
-            if (rows.held[buffer] && random() % 2 == 0) noteReleased(rows, buffer);
-        const int chosen = releasedBuffer(rows);
-        if (chosen < 0) continue;
-        RowBands taken;
-        for (int row = 0; row < canvasHeight; ++row) {
-            if (!marked[row]) continue;
-            marked[row] = false;
-            buffers[chosen][row] = canvas[row];
-            if (taken.count > 0 && taken.bands[taken.count - 1].firstRow + taken.bands[taken.count - 1].rowCount == row)
-                ++taken.bands[taken.count - 1].rowCount;
-            else
-                taken.bands[taken.count++] = {row, 1};
+            if (rows.held[buffer] && random() % 3 == 0) noteReleased(rows, buffer);
+        const BufferRows before = rows;
+        if (releasedBuffer(rows) < 0) ++passesWithAllHeld;
+
+        const PassPlan plan = drawPass(rows, *canvas, geometry, memory);
+
+        for (int buffer = 0; buffer < windowBufferCount; ++buffer) {
+            if (!before.held[buffer]) continue;
+            ASSERT_EQ(pixels[buffer], committed[buffer])
+                << "pass " << pass << ": buffer " << buffer << " drawn into while the compositor held it";
         }
-        if (taken.count == 0) continue;
-        noteRowsTaken(rows, chosen, taken);
-        const RowBands behind = rowsToCatchUp(rows, chosen);
-        if (behind.count > 0) {
-            ASSERT_GE(rows.shown, 0) << "pass " << pass << ": rows to catch up before any commit";
+        if (plan.buffer < 0) continue;
+        ASSERT_TRUE(showsCanvas(pixels[plan.buffer])) << "pass " << pass << ": the buffer was left stale";
+        for (int band = 0; band < plan.taken.count; ++band) {
+            const RowBand& taken = plan.taken.bands[band];
+            const auto first = static_cast<std::ptrdiff_t>(geometry.rowStart[taken.firstRow]) * width;
+            const auto end = static_cast<std::ptrdiff_t>(geometry.rowStart[taken.firstRow + taken.rowCount]) * width;
+            std::copy(pixels[plan.buffer].begin() + first, pixels[plan.buffer].begin() + end, screen.begin() + first);
         }
-        for (const auto& [firstRow, rowCount] : asPairs(behind))
-            for (int row = firstRow; row < firstRow + rowCount; ++row) buffers[chosen][row] = buffers[rows.shown][row];
-        ASSERT_EQ(buffers[chosen], canvas) << "pass " << pass << ": the buffer was left stale";
-        for (const auto& [firstRow, rowCount] : asPairs(taken))
-            for (int row = firstRow; row < firstRow + rowCount; ++row) shown[row] = buffers[chosen][row];
-        noteCommitted(rows, chosen);
-        ASSERT_EQ(shown, canvas) << "pass " << pass << ": a changed row was not damaged";
+        noteCommitted(rows, plan.buffer);
+        committed[plan.buffer] = pixels[plan.buffer];
+        ++commits;
+        ASSERT_TRUE(showsCanvas(screen)) << "pass " << pass << ": a changed row was not damaged";
     }
+    EXPECT_GT(passesWithAllHeld, 0) << "the model never held both buffers at once";
+    EXPECT_GT(commits, 100);
 }
+
+// Whole scales 1 and 2, and the fractional 1.25 and 1.5.
+INSTANTIATE_TEST_SUITE_P(Scales, PassModel, testing::Values(120, 240, 150, 180),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "In120ths" + std::to_string(info.param);
+                         });
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 
 TEST(WindowSystemChoice, OnlyANamedCompositorIsTried) {
     EXPECT_FALSE(namesCompositor(nullptr));
-    EXPECT_FALSE(namesCompositor("")) << "libwayland would fall back on its default socket";
+    EXPECT_FALSE(namesCompositor("")) << "libwayland would try the runtime folder itself as a socket";
     EXPECT_TRUE(namesCompositor("wayland-1"));
 }
 

@@ -1,13 +1,6 @@
-// Which canvas rows each of the window's buffers still lacks.
-//
-// A pass takes the changed canvas rows straight into a buffer the
-// compositor has released; every other buffer then lacks them. The buffer
-// is brought up to date with the other rows it lacks from the buffer shown
-// now, which is always whole: each commit makes the committed buffer whole
-// the same way. The compositor is told only of the rows the pass took, the
-// ones in which the new buffer differs from the one shown. A buffer is
-// never written while the compositor holds it, and no pass waits for one:
-// while every buffer is held, the changed rows stay marked in the canvas.
+// Which canvas rows each of the window's buffers still lacks, which ones
+// the compositor holds, and which one it shows (how a pass uses them is in
+// pass_plan.h).
 #pragma once
 
 #include "canvas.h"

@@ -4,15 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The byte XRGB8888 leaves unused is set all the same: a compositor may
-// carry it through as alpha, as weston does into its screenshots, where a
-// zero would read as a transparent, black window.
-constexpr std::uint32_t opaque = 0xFF000000u;
-
-} // namespace
-
 int chosenScale(const OutputRecords& outputs, int current) {
     int largest = 0;
     for (const OutputRecord& output : outputs)
@@ -20,14 +11,23 @@ int chosenScale(const OutputRecords& outputs, int current) {
     return largest > 0 ? largest : current;
 }
 
+int firstScale(const OutputRecords& outputs, int current) {
+    int largest = 0;
+    for (const OutputRecord& output : outputs) {
+        if (output.name != 0 && output.holdsWindow) return chosenScale(outputs, current);
+        if (output.name != 0) largest = std::max(largest, output.scale);
+    }
+    return largest > 0 ? largest : current;
+}
+
 void scaleRowInPlace(std::uint32_t* pixels, int pitchPixels, int scale) {
     if (scale == 1) {
-        for (int column = 0; column < canvasWidth; ++column) pixels[column] |= opaque;
+        for (int column = 0; column < canvasWidth; ++column) pixels[column] |= opaquePixel;
         return;
     }
     // From the right, so that no cell is overwritten before it is read.
     for (int column = canvasWidth - 1; column >= 0; --column)
-        std::fill_n(pixels + static_cast<std::ptrdiff_t>(column) * scale, scale, pixels[column] | opaque);
+        std::fill_n(pixels + static_cast<std::ptrdiff_t>(column) * scale, scale, pixels[column] | opaquePixel);
     for (int copy = 1; copy < scale; ++copy)
         std::copy_n(pixels, canvasWidth * scale, pixels + static_cast<std::ptrdiff_t>(copy) * pitchPixels);
 }

@@ -1,8 +1,10 @@
 // The window's pixel buffers: windowBufferCount XRGB8888 wl_shm buffers of
-// the canvas's size at a scale, in one shared-memory file.
+// one geometry in one shared-memory file, which also holds, past what the
+// compositor is given, the staging area of a fractional scale.
 #pragma once
 
-#include "buffer_rows.h"
+#include "buffer_geometry.h"
+#include "pass_plan.h"
 
 #include <array>
 #include <cstddef>
@@ -14,17 +16,17 @@ struct wl_shm;
 
 struct ShmBuffers {
     std::array<wl_buffer*, windowBufferCount> buffers{};
-    std::array<std::uint32_t*, windowBufferCount> pixels{};
+    BufferMemory memory;
     void* mapping = nullptr;
     std::size_t mappedBytes = 0;
-    int scale = 1;
-    int pitchPixels = 0; // canvasWidth * scale
+    BufferGeometry geometry;
 };
 
 // Makes the buffers; listener gets each buffer's release, with data. Empty
 // on success, else why not.
 struct wl_buffer_listener;
-std::string makeShmBuffers(ShmBuffers& made, wl_shm* shm, int scale, const wl_buffer_listener* listener, void* data);
+std::string makeShmBuffers(ShmBuffers& made, wl_shm* shm, const BufferGeometry& geometry,
+                           const wl_buffer_listener* listener, void* data);
 
 // Destroys the buffers and unmaps their memory; the compositor keeps
 // showing what it had, as the memory is no longer written.

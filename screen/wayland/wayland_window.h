@@ -30,6 +30,10 @@ struct xdg_toplevel;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct zxdg_toplevel_decoration_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 struct libdecor;
 struct libdecor_frame;
 
@@ -43,6 +47,10 @@ struct WaylandWindow {
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     OutputRecords outputs{};
+    // Where the compositor offers both, the window follows the scale it
+    // prefers, fractional ones included, through a viewport.
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;
+    wp_viewporter* viewporter = nullptr;
 
     wl_surface* surface = nullptr;
     // Our own toplevel where the compositor draws the caption bar...
@@ -52,16 +60,27 @@ struct WaylandWindow {
     // ...or libdecor's, which draws it.
     libdecor* decor = nullptr;
     libdecor_frame* frame = nullptr;
+    wp_fractional_scale_v1* fractionalScale = nullptr;
+    wp_viewport* viewport = nullptr;
 
     bool configured = false; // a buffer may be attached
     bool commitDue = false;  // a configure was acknowledged and not yet committed
 
     ShmBuffers buffers;
     BufferRows rows;
-    int wantedScale = 1;
+    int outputScale = 1;    // chosenScale's, a whole number
+    int preferredScale = 0; // the compositor's, in 120ths; 0 until it says
 
     WaylandKeyboard keys;
 };
+
+// The scale of the buffers the window wants now, in 120ths.
+inline int wantedScale(const WaylandWindow& window) {
+    return window.preferredScale > 0 ? window.preferredScale : window.outputScale * wholeScale;
+}
+
+// The window behind a listener's data.
+inline WaylandWindow& windowOf(void* data) { return *static_cast<WaylandWindow*>(data); }
 
 // Connects to the compositor WAYLAND_DISPLAY names, opens the window titled
 // title and shows the canvas in it. Empty on success, else why not; the

@@ -19,7 +19,7 @@ namespace {
 
 struct Cause {
     const char* name;
-    enum { displayUnset, noCompositor, noServer, wrongCookie, fewDescriptors } kind;
+    enum { displayUnset, waylandDisplayEmpty, noCompositor, noServer, wrongCookie, fewDescriptors } kind;
 };
 
 void PrintTo(const Cause& c, std::ostream* out) { *out << c.name; }
@@ -35,6 +35,11 @@ TEST_P(OpeningFails, TheLineNamesTheCause) {
     switch (GetParam().kind) {
     case Cause::displayUnset:
         program = startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt);
+        expected = {": WAYLAND_DISPLAY is not set; DISPLAY is not set\n"};
+        break;
+    case Cause::waylandDisplayEmpty: // names no compositor, so none is tried
+        program =
+            startProgram(OMBRELQUAZIT_PROGRAM, std::nullopt, {{"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", "/tmp"}});
         expected = {": WAYLAND_DISPLAY is not set; DISPLAY is not set\n"};
         break;
     case Cause::noCompositor: // the Wayland cause comes first
@@ -75,6 +80,7 @@ TEST_P(OpeningFails, TheLineNamesTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(Display, OpeningFails,
                          testing::Values(Cause{"DisplayUnset", Cause::displayUnset},
+                                         Cause{"WaylandDisplayEmptyAndDisplayUnset", Cause::waylandDisplayEmpty},
                                          Cause{"NoCompositorAndDisplayUnset", Cause::noCompositor},
                                          Cause{"NoServerOnTheDisplay", Cause::noServer},
                                          Cause{"CookieTheServerDoesNotKnow", Cause::wrongCookie},
