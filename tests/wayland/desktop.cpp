@@ -118,7 +118,7 @@ void startGnome(Desktop& desktop) {
     // namespace of its own an empty folder hides it.
     desktop.socket = "ombrelquazit-gnome";
     desktop.compositor = xsession::spawn(
-        {toolPath("unshare"), "-m", toolPath("sh"), "-c", "mount -t tmpfs none /run/systemd && exec \"$0\" \"$@\"",
+        {toolPath("unshare"), "-m", toolPath("sh"), "-c", "[ ! -d /run/systemd ] || mount -t tmpfs none /run/systemd && exec \"$0\" \"$@\"",
          toolPath("gnome-shell"), "--wayland", "--headless", "--virtual-monitor", "1024x768", "--no-x11",
          "--wayland-display", desktop.socket},
         environmentOf(desktop, {{"DBUS_SYSTEM_BUS_ADDRESS", systemBus}, {"GSETTINGS_BACKEND", "keyfile"}}));

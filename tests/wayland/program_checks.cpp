@@ -3,6 +3,7 @@
 #include "picture_compare.h"
 #include "program_session.h"
 
+#include <sstream>
 #include <thread>
 
 namespace wsession {
@@ -20,10 +21,10 @@ int canvasPixelOf(int screen, int screenSize, int canvasSize) {
 
 } // namespace
 
-std::optional<Picture> canvasFromBlocks(const Picture& screen, int width, int height) {
+std::optional<Picture> blocksOf(const Picture& screen, int width, int height, std::string& fault) {
     if (screen.width < width || screen.height < height) {
-        ADD_FAILURE() << "a picture of " << screen.width << " x " << screen.height << " cannot hold a canvas of "
-                      << width << " x " << height;
+        fault = "a picture of " + std::to_string(screen.width) + " x " + std::to_string(screen.height) +
+                " cannot hold a canvas of " + std::to_string(width) + " x " + std::to_string(height);
         return std::nullopt;
     }
     Picture canvas{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
@@ -37,14 +38,22 @@ std::optional<Picture> canvasFromBlocks(const Picture& screen, int width, int he
                 seen[cell] = true;
                 canvas.pixels[cell] = colour;
             } else if (canvas.pixels[cell] != colour) {
-                ADD_FAILURE() << "the block of canvas pixel (" << canvasX << ", " << canvasY << ") is not one colour: 0x"
-                              << std::hex << canvas.pixels[cell] << " first, 0x" << colour << std::dec
-                              << " at screen pixel (" << x << ", " << y << ") of " << screen.width << " x "
-                              << screen.height << "; saved "
-                              << xsession::savePicture(screen, WAYLAND_ARTEFACT_DIR "/blocks-actual");
+                std::ostringstream text;
+                text << "the block of canvas pixel (" << canvasX << ", " << canvasY << ") is not one colour: 0x"
+                     << std::hex << canvas.pixels[cell] << " first, 0x" << colour << std::dec << " at screen pixel ("
+                     << x << ", " << y << ") of " << screen.width << " x " << screen.height;
+                fault = text.str();
                 return std::nullopt;
             }
         }
+    return canvas;
+}
+
+std::optional<Picture> canvasFromBlocks(const Picture& screen, int width, int height) {
+    std::string fault;
+    auto canvas = blocksOf(screen, width, height, fault);
+    if (!canvas)
+        ADD_FAILURE() << fault << "; saved " << xsession::savePicture(screen, WAYLAND_ARTEFACT_DIR "/blocks-actual");
     return canvas;
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace wsession {
 
@@ -37,6 +38,8 @@ struct ProgramUnderTest {
 // blocks one and two pixels wide by turns). nullopt, with a failure naming
 // the first block that is not one colour, if one is not.
 std::optional<Picture> canvasFromBlocks(const Picture& screen, int width, int height);
+// The same without a failure: fault says which block is not one colour.
+std::optional<Picture> blocksOf(const Picture& screen, int width, int height, std::string& fault);
 
 // One stamp of the largest brush covers 6 x 6 pixels; a halfway position
 // can add a row and a column.

@@ -4,6 +4,7 @@
 #include "picture_compare.h"
 #include "x_session_shared.h"
 
+#include <cmath>
 #include <thread>
 
 namespace wsession {
@@ -45,6 +46,56 @@ std::optional<Placement> canvasPlace(DesktopProgram& session, const DesktopWindo
     return screen ? canvasUnderBar(*screen) : std::nullopt;
 }
 
+// At a fractional scale the canvas's place in the desktop's units need not
+// fall on a whole screen pixel, and the desktop rounds it to one. Pictures
+// take a margin around the canvas, and the canvas's corner in them is found
+// once, under the frame's bar (KWin's frame has no side borders): its first
+// row is the first below the bar's colour, its first column the first of
+// the bar's last row in that row's colour.
+constexpr int fractionalMargin = 2;
+
+std::optional<Picture> pictureWithMargin(DesktopProgram& session) {
+    const Placement& canvas = session.canvas;
+    return desktopPicture(session.desktop, canvas.x - fractionalMargin, canvas.y - fractionalMargin,
+                          canvas.width + 2 * fractionalMargin, canvas.height + 2 * fractionalMargin);
+}
+
+std::optional<std::pair<int, int>> canvasCornerUnderBar(const Picture& picture) {
+    const int middle = picture.width / 2;
+    const std::uint32_t bar = picture.at(middle, 0);
+    int top = 1;
+    while (top < picture.height / 4 && picture.at(middle, top) == bar) ++top;
+    const std::uint32_t lastBarRow = picture.at(middle, top - 1);
+    int left = 0;
+    while (left < picture.width / 4 && picture.at(left, top - 1) != lastBarRow) ++left;
+    if (top >= picture.height / 4 || left >= picture.width / 4) return std::nullopt;
+    return std::pair{left, top};
+}
+
+std::optional<Picture> fractionalCanvasPicture(DesktopProgram& session) {
+    const auto picture = pictureWithMargin(session);
+    if (!picture) {
+        ADD_FAILURE() << "the desktop took no picture of the program's window";
+        return std::nullopt;
+    }
+    const double scale = session.desktop.options.scale;
+    const int width = static_cast<int>(std::lround(canvasWidth * scale));
+    const int height = static_cast<int>(std::lround(canvasHeight * scale));
+    const auto [left, top] = session.cornerInPicture;
+    if (left + width > picture->width || top + height > picture->height) {
+        ADD_FAILURE() << "a canvas of " << width << " x " << height << " at (" << left << ", " << top
+                      << ") does not fit the picture of " << picture->width << " x " << picture->height;
+        return std::nullopt;
+    }
+    Picture shown{width, height, {}};
+    shown.pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) shown.pixels.push_back(picture->at(left + x, top + y));
+    return canvasFromBlocks(shown, canvasWidth, canvasHeight);
+}
+
+bool isFractional(double scale) { return scale != std::floor(scale); }
+
 } // namespace
 
 int captionBarHeight(DesktopKind kind) { return kind == DesktopKind::gnome ? 24 : 37; }
@@ -68,7 +119,15 @@ void startDesktopProgram(DesktopProgram& session, DesktopOptions options) {
                 // Its first stamp, at the canvas's corner: the blocks are
                 // the checks' to judge.
                 const auto corner = desktopPicture(session.desktop, canvas->x, canvas->y, 1, 1);
-                if (corner && corner->at(0, 0) != 0) return;
+                if (corner && corner->at(0, 0) != 0) {
+                    if (!isFractional(options.scale)) return;
+                    const auto margined = pictureWithMargin(session);
+                    const auto found = margined ? canvasCornerUnderBar(*margined) : std::nullopt;
+                    ASSERT_TRUE(found) << "no canvas under a frame's bar at scale " << options.scale << "; saved "
+                                       << xsession::savePicture(*margined, WAYLAND_ARTEFACT_DIR "/fractional-start-actual");
+                    session.cornerInPicture = *found;
+                    return;
+                }
             }
             if (expired(deadline)) {
                 const auto screen = desktopPicture(session.desktop, 0, 0, outputWidth, outputHeight);
@@ -89,6 +148,7 @@ void startDesktopProgram(DesktopProgram& session, DesktopOptions options) {
 }
 
 std::optional<Picture> canvasPicture(DesktopProgram& session) {
+    if (isFractional(session.desktop.options.scale)) return fractionalCanvasPicture(session);
     const Placement& canvas = session.canvas;
     const auto picture = desktopPicture(session.desktop, canvas.x, canvas.y, canvas.width, canvas.height);
     if (!picture) {

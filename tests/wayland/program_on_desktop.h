@@ -6,6 +6,7 @@
 #include "program_checks.h"
 
 #include <optional>
+#include <utility>
 
 namespace wsession {
 
@@ -15,6 +16,9 @@ struct DesktopProgram {
     Process program;
     DesktopWindow window; // as the desktop lists it
     Placement canvas;     // on the screen, in the desktop's units
+    // At a fractional scale: the canvas's corner, in screen pixels, in a
+    // picture of it with a margin around it.
+    std::pair<int, int> cornerInPicture;
 };
 
 // Starts the desktop and the program on it, and waits until its window is
