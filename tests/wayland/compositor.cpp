@@ -99,7 +99,8 @@ RuntimeFolder::RuntimeFolder(Owner owner) {
     std::string pattern = (fs::temp_directory_path() / "ombrelquazit-wayland-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a runtime folder");
     path = pattern;
-    if (owner == Owner::nobody && chown(path.c_str(), nobody, nobody) != 0) throw std::runtime_error("cannot give " + path + " to nobody");
+    if (owner == Owner::nobody && chown(path.c_str(), nobody, nobody) != 0)
+        throw std::runtime_error("cannot give " + path + " to nobody");
 }
 
 RuntimeFolder::~RuntimeFolder() {

@@ -50,9 +50,9 @@ std::string startBus(Process& bus, const std::string& folder, const std::string&
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         throw std::runtime_error("cannot make a socket for the bus's address");
-    bus = xsession::spawn({toolPath("dbus-daemon"), "--config-file=" + writeBusConfig(folder, name), "--nofork",
-                           "--print-address=3"},
-                          {}, ends[1], 3);
+    bus = xsession::spawn(
+        {toolPath("dbus-daemon"), "--config-file=" + writeBusConfig(folder, name), "--nofork", "--print-address=3"}, {},
+        ends[1], 3);
     close(ends[1]);
     std::string address = readLine(ends[0], desktopPatience);
     close(ends[0]);
@@ -106,9 +106,10 @@ std::vector<std::string> environmentOf(const Desktop& desktop, const xsession::E
 void writeGnomeSettings(const Desktop& desktop) {
     const std::string folder = desktop.folder.path + "/home/.config/glib-2.0/settings";
     fs::create_directories(folder);
-    std::ofstream(folder + "/keyfile") << "[org/gnome/desktop/interface]\nenable-animations=false\nenable-hot-corners=false\n"
-                                       << "[org/gnome/desktop/notifications]\nshow-banners=false\n"
-                                       << "[org/gnome/desktop/screensaver]\nlock-enabled=false\n";
+    std::ofstream(folder + "/keyfile")
+        << "[org/gnome/desktop/interface]\nenable-animations=false\nenable-hot-corners=false\n"
+        << "[org/gnome/desktop/notifications]\nshow-banners=false\n"
+        << "[org/gnome/desktop/screensaver]\nlock-enabled=false\n";
 }
 
 void startGnome(Desktop& desktop) {
@@ -118,9 +119,9 @@ void startGnome(Desktop& desktop) {
     // namespace of its own an empty folder hides it.
     desktop.socket = "ombrelquazit-gnome";
     desktop.compositor = xsession::spawn(
-        {toolPath("unshare"), "-m", toolPath("sh"), "-c", "[ ! -d /run/systemd ] || mount -t tmpfs none /run/systemd && exec \"$0\" \"$@\"",
-         toolPath("gnome-shell"), "--wayland", "--headless", "--virtual-monitor", "1024x768", "--no-x11",
-         "--wayland-display", desktop.socket},
+        {toolPath("unshare"), "-m", toolPath("sh"), "-c",
+         "[ ! -d /run/systemd ] || mount -t tmpfs none /run/systemd && exec \"$0\" \"$@\"", toolPath("gnome-shell"),
+         "--wayland", "--headless", "--virtual-monitor", "1024x768", "--no-x11", "--wayland-display", desktop.socket},
         environmentOf(desktop, {{"DBUS_SYSTEM_BUS_ADDRESS", systemBus}, {"GSETTINGS_BACKEND", "keyfile"}}));
     waitForSockets(desktop.compositor, "gnome-shell",
                    [&desktop] { return fs::exists(desktop.folder.path + "/" + desktop.socket); });
@@ -142,8 +143,8 @@ std::string kwinLog(const Desktop& desktop) { return desktop.compositor.stderrPa
 
 void startKwin(Desktop& desktop) {
     desktop.socket = "ombrelquazit-kwin";
-    std::vector<std::string> arguments{plainKwin(desktop), "--virtual", "--socket", desktop.socket, "--width", "1024",
-                                       "--height", "768"};
+    std::vector<std::string> arguments{plainKwin(desktop), "--virtual", "--socket", desktop.socket,
+                                       "--width",          "1024",      "--height", "768"};
     if (desktop.options.scale != 1) {
         std::ostringstream scale;
         scale << desktop.options.scale;
@@ -151,14 +152,16 @@ void startKwin(Desktop& desktop) {
     }
     // Its fake input and screenshots are for clients it trusts; these let
     // the tests' own. Its scripts' print() goes to its log, for the window list.
-    desktop.compositor = xsession::spawn(arguments, environmentOf(desktop, {{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
-                                                                            {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"},
-                                                                            {"QT_LOGGING_RULES", "kwin_scripting.debug=true"}}));
+    desktop.compositor =
+        xsession::spawn(arguments, environmentOf(desktop, {{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
+                                                           {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1"},
+                                                           {"QT_LOGGING_RULES", "kwin_scripting.debug=true"}}));
     waitForSockets(desktop.compositor, "kwin_wayland",
                    [&desktop] { return fs::exists(desktop.folder.path + "/" + desktop.socket); });
-    startHelper(desktop.driver,
-                {"/usr/bin/python3", toolsFolder() + "/desktop_driver.py", "kwin", desktop.busAddress, kwinLog(desktop)},
-                environmentOf(desktop, {}), "the KWin driver");
+    startHelper(
+        desktop.driver,
+        {"/usr/bin/python3", toolsFolder() + "/desktop_driver.py", "kwin", desktop.busAddress, kwinLog(desktop)},
+        environmentOf(desktop, {}), "the KWin driver");
     startHelper(desktop.keys, {toolsFolder() + "/wayland_fake_input"}, clientEnvironment(desktop), "KWin's fake input");
 }
 
@@ -195,9 +198,9 @@ void startDesktop(Desktop& desktop, DesktopOptions options) {
 }
 
 std::vector<std::string> clientEnvironment(const Desktop& desktop) {
-    return xsession::environmentWithDisplay(
-        std::nullopt,
-        {{"WAYLAND_DISPLAY", desktop.socket}, {"XDG_RUNTIME_DIR", desktop.folder.path}, {"DBUS_SESSION_BUS_ADDRESS", ""}});
+    return xsession::environmentWithDisplay(std::nullopt, {{"WAYLAND_DISPLAY", desktop.socket},
+                                                           {"XDG_RUNTIME_DIR", desktop.folder.path},
+                                                           {"DBUS_SESSION_BUS_ADDRESS", ""}});
 }
 
 void setKey(Desktop& desktop, unsigned code, bool down) {

@@ -30,8 +30,9 @@ constexpr int barMargin = 2;
 
 Picture captionBar(DesktopProgram& session) {
     const int height = captionBarHeight(session.desktop.options.kind);
-    const auto bar = desktopPicture(session.desktop, session.canvas.x + barMargin, session.canvas.y - height + barMargin,
-                                    session.canvas.width - 2 * barMargin, height - 2 * barMargin);
+    const auto bar =
+        desktopPicture(session.desktop, session.canvas.x + barMargin, session.canvas.y - height + barMargin,
+                       session.canvas.width - 2 * barMargin, height - 2 * barMargin);
     return bar ? *bar : Picture{};
 }
 

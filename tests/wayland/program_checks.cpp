@@ -31,7 +31,8 @@ std::optional<Picture> blocksOf(const Picture& screen, int width, int height, st
     std::vector<bool> seen(canvas.pixels.size());
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) {
-            const int canvasX = canvasPixelOf(x, screen.width, width), canvasY = canvasPixelOf(y, screen.height, height);
+            const int canvasX = canvasPixelOf(x, screen.width, width),
+                      canvasY = canvasPixelOf(y, screen.height, height);
             const std::size_t cell = static_cast<std::size_t>(canvasY) * width + canvasX;
             const std::uint32_t colour = screen.at(x, y);
             if (!seen[cell]) {

@@ -1,7 +1,7 @@
 #include "program_on_desktop.h"
 
-#include "program_session.h"
 #include "picture_compare.h"
+#include "program_session.h"
 #include "x_session_shared.h"
 
 #include <cmath>
@@ -124,7 +124,8 @@ void startDesktopProgram(DesktopProgram& session, DesktopOptions options) {
                     const auto margined = pictureWithMargin(session);
                     const auto found = margined ? canvasCornerUnderBar(*margined) : std::nullopt;
                     ASSERT_TRUE(found) << "no canvas under a frame's bar at scale " << options.scale << "; saved "
-                                       << xsession::savePicture(*margined, WAYLAND_ARTEFACT_DIR "/fractional-start-actual");
+                                       << xsession::savePicture(*margined,
+                                                                WAYLAND_ARTEFACT_DIR "/fractional-start-actual");
                     session.cornerInPicture = *found;
                     return;
                 }
@@ -132,10 +133,10 @@ void startDesktopProgram(DesktopProgram& session, DesktopOptions options) {
             if (expired(deadline)) {
                 const auto screen = desktopPicture(session.desktop, 0, 0, outputWidth, outputHeight);
                 FAIL() << "within " << patience.count() << " ms the program's window was "
-                << (!window             ? "not listed"
-                    : !window->focused ? "listed but never had the keyboard"
-                    : !canvas          ? "listed but its canvas was not found on the screen"
-                                       : "never shown with its first stamp")
+                       << (!window            ? "not listed"
+                           : !window->focused ? "listed but never had the keyboard"
+                           : !canvas          ? "listed but its canvas was not found on the screen"
+                                              : "never shown with its first stamp")
                        << "; its stderr: " << xsession::capturedStderr(session.program) << "; saved "
                        << (screen ? xsession::savePicture(*screen, WAYLAND_ARTEFACT_DIR "/desktop-start-actual")
                                   : std::string("no picture of the screen"));

@@ -92,9 +92,9 @@ TEST(WestonWindow, HasACaptionBarWithCloseAndMinimiseBoxesAboveTheExactCanvas) {
     EXPECT_TRUE(hasCaptionAndCloseBox(bar, "weston-bar-actual"));
     const auto glyphs = glyphsOf(bar);
     const bool minimise = glyphs.size() >= 2 && std::any_of(glyphs.begin(), glyphs.end() - 1, [&](const Glyph& glyph) {
-        return glyph.firstColumn > bar.width - 6 * barHeight && glyph.bottomRow - glyph.topRow <= 2 &&
-               glyph.topRow > barHeight / 2;
-    });
+                              return glyph.firstColumn > bar.width - 6 * barHeight &&
+                                     glyph.bottomRow - glyph.topRow <= 2 && glyph.topRow > barHeight / 2;
+                          });
     EXPECT_TRUE(minimise) << "no minimise box's low stroke before the close box; saved "
                           << xsession::savePicture(bar, WAYLAND_ARTEFACT_DIR "/weston-bar-actual");
     xsession::killProcess(session.program);
