@@ -31,7 +31,7 @@ std::string toolsFolder() { return WAYLAND_TEST_TOOLS; }
 // on a session's bus (accessibility, portals) is not theirs to test, and a
 // service started that way would outlive the bus.
 std::string writeBusConfig(const std::string& folder, const std::string& name) {
-    const std::string path = folder + "/" + name + ".conf";
+    std::string path = folder + "/" + name + ".conf";
     std::ofstream(path) << "<busconfig>\n"
                         << "  <type>session</type>\n"
                         << "  <listen>unix:path=" << folder << "/" << name << "</listen>\n"
