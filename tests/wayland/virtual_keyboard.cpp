@@ -2,10 +2,9 @@
 // keymap and sends Linux input codes, so that a test presses the physical
 // key it names whatever the keymap makes of it.
 //
-// Commands come on descriptor 3, one a line: "down CODE" or "up CODE". Each
-// is answered with "ok" on the same descriptor once the compositor has
-// handled it (a round trip), so the test knows the key is down.
+// Commands come on descriptor 3, as key_commands.h says.
 // Usage: wayland_virtual_keyboard (WAYLAND_DISPLAY and XDG_RUNTIME_DIR set)
+#include "key_commands.h"
 #include "virtual-keyboard-unstable-v1-client.h"
 
 #include <sys/mman.h>
@@ -14,15 +13,11 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 namespace {
-
-constexpr int commandFd = 3;
 
 struct Globals {
     wl_seat* seat = nullptr;
@@ -70,51 +65,28 @@ std::uint32_t nowMs() {
     return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
-bool reply(const char* text) {
-    const std::size_t size = std::strlen(text);
-    return write(commandFd, text, size) == static_cast<ssize_t>(size);
-}
-
-int fail(const char* why) {
-    std::fprintf(stderr, "wayland_virtual_keyboard: %s\n", why);
-    return 1;
-}
+constexpr char programName[] = "wayland_virtual_keyboard";
 
 } // namespace
 
 int main() {
     wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) return fail("cannot connect to the compositor");
+    if (display == nullptr) return keycommands::fail(programName, "cannot connect to the compositor");
     Globals globals;
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
-    if (globals.seat == nullptr || globals.manager == nullptr) return fail("the compositor offers no virtual keyboard");
+    if (globals.seat == nullptr || globals.manager == nullptr)
+        return keycommands::fail(programName, "the compositor offers no virtual keyboard");
     zwp_virtual_keyboard_v1* keyboard =
         zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
-    if (!uploadKeymap(keyboard)) return fail("cannot make the keymap");
-    if (wl_display_roundtrip(display) < 0 || !reply("ready\n")) return fail("the compositor refused the keyboard");
-
-    std::string line;
-    char c = 0;
-    while (read(commandFd, &c, 1) == 1) {
-        if (c != '\n') {
-            line += c;
-            continue;
-        }
-        unsigned code = 0;
-        char verb[8] = {};
-        if (std::sscanf(line.c_str(), "%7s %u", verb, &code) != 2) return fail("unknown command");
-        const bool down = std::strcmp(verb, "down") == 0;
-        if (!down && std::strcmp(verb, "up") != 0) return fail("unknown command");
+    if (!uploadKeymap(keyboard)) return keycommands::fail(programName, "cannot make the keymap");
+    const int status = keycommands::serve(programName, display, [keyboard](unsigned code, bool down) {
         zwp_virtual_keyboard_v1_key(keyboard, nowMs(), code,
                                     down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
-        if (wl_display_roundtrip(display) < 0) return fail("lost the compositor");
-        if (!reply("ok\n")) return 1;
-        line.clear();
-    }
+    });
     zwp_virtual_keyboard_v1_destroy(keyboard);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
-    return 0;
+    return status;
 }
