@@ -115,14 +115,18 @@ void writeGnomeSettings(const Desktop& desktop) {
 void startGnome(Desktop& desktop) {
     writeGnomeSettings(desktop);
     const std::string systemBus = startBus(desktop.systemBus, desktop.folder.path, "system-bus");
-    // The shell looks for logind when it sees /run/systemd; in a mount
-    // namespace of its own an empty folder hides it.
     desktop.socket = "ombrelquazit-gnome";
+    std::vector<std::string> shell{toolPath("gnome-shell"), "--wayland",   "--headless",
+                                   "--virtual-monitor",     "1024x768",    "--no-x11",
+                                   "--wayland-display",     desktop.socket};
+    // The shell looks for logind where /run/systemd exists; in a mount
+    // namespace of its own an empty folder hides it. (A machine without the
+    // folder needs no namespace, and a container may allow none.)
+    if (fs::exists("/run/systemd"))
+        shell.insert(shell.begin(), {toolPath("unshare"), "-m", toolPath("sh"), "-c",
+                                     "mount -t tmpfs none /run/systemd && exec \"$0\" \"$@\""});
     desktop.compositor = xsession::spawn(
-        {toolPath("unshare"), "-m", toolPath("sh"), "-c",
-         "[ ! -d /run/systemd ] || mount -t tmpfs none /run/systemd && exec \"$0\" \"$@\"", toolPath("gnome-shell"),
-         "--wayland", "--headless", "--virtual-monitor", "1024x768", "--no-x11", "--wayland-display", desktop.socket},
-        environmentOf(desktop, {{"DBUS_SYSTEM_BUS_ADDRESS", systemBus}, {"GSETTINGS_BACKEND", "keyfile"}}));
+        shell, environmentOf(desktop, {{"DBUS_SYSTEM_BUS_ADDRESS", systemBus}, {"GSETTINGS_BACKEND", "keyfile"}}));
     waitForSockets(desktop.compositor, "gnome-shell",
                    [&desktop] { return fs::exists(desktop.folder.path + "/" + desktop.socket); });
     startHelper(desktop.driver, {"/usr/bin/python3", toolsFolder() + "/desktop_driver.py", "gnome", desktop.busAddress},
