@@ -100,13 +100,19 @@ TEST_P(PassModel, NeverDrawsIntoAHeldBufferAndShowsTheCanvasAfterEveryCommit) {
     BufferMemory memory{.pixels = {pixels[0].data(), pixels[1].data()}, .staging = staging.data()};
     std::vector<std::vector<std::uint32_t>> committed(windowBufferCount);
     std::vector<std::uint32_t> screen(size, 0xDEADBEEF);
-    const auto showsCanvas = [&](const std::vector<std::uint32_t>& picture) {
-        for (int y = 0; y < geometry.height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t cell = canvas->cells[cellIndex(cellColumn[x], cellRow[y])].load();
-                if (picture[static_cast<std::size_t>(y) * width + x] != (cell | opaquePixel)) return false;
+    // The canvas as the window should show it, row by row; a row of the
+    // same canvas row as the one above is a copy of it.
+    std::vector<std::uint32_t> expected(size);
+    const auto expectCanvas = [&] {
+        for (int y = 0; y < geometry.height; ++y) {
+            const auto row = expected.begin() + static_cast<std::ptrdiff_t>(y) * width;
+            if (y > 0 && cellRow[y] == cellRow[y - 1]) {
+                std::copy_n(row - width, width, row);
+                continue;
             }
-        return true;
+            for (int x = 0; x < width; ++x)
+                row[x] = canvas->cells[cellIndex(cellColumn[x], cellRow[y])].load() | opaquePixel;
+        }
     };
 
     std::mt19937 random(20270103);
@@ -133,11 +139,12 @@ TEST_P(PassModel, NeverDrawsIntoAHeldBufferAndShowsTheCanvasAfterEveryCommit) {
 
         for (int buffer = 0; buffer < windowBufferCount; ++buffer) {
             if (!before.held[buffer]) continue;
-            ASSERT_EQ(pixels[buffer], committed[buffer])
+            ASSERT_TRUE(pixels[buffer] == committed[buffer])
                 << "pass " << pass << ": buffer " << buffer << " drawn into while the compositor held it";
         }
         if (plan.buffer < 0) continue;
-        ASSERT_TRUE(showsCanvas(pixels[plan.buffer])) << "pass " << pass << ": the buffer was left stale";
+        expectCanvas();
+        ASSERT_TRUE(pixels[plan.buffer] == expected) << "pass " << pass << ": the buffer was left stale";
         for (int band = 0; band < plan.taken.count; ++band) {
             const RowBand& taken = plan.taken.bands[band];
             const auto first = static_cast<std::ptrdiff_t>(geometry.rowStart[taken.firstRow]) * width;
@@ -147,7 +154,7 @@ TEST_P(PassModel, NeverDrawsIntoAHeldBufferAndShowsTheCanvasAfterEveryCommit) {
         noteCommitted(rows, plan.buffer);
         committed[plan.buffer] = pixels[plan.buffer];
         ++commits;
-        ASSERT_TRUE(showsCanvas(screen)) << "pass " << pass << ": a changed row was not damaged";
+        ASSERT_TRUE(screen == expected) << "pass " << pass << ": a changed row was not damaged";
     }
     EXPECT_GT(passesWithAllHeld, 0) << "the model never held both buffers at once";
     EXPECT_GT(commits, 100);
