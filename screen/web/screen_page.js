@@ -43,6 +43,8 @@ mergeInto(LibraryManager.library, {
       }
     }
     if (++pageScreen.passes === 1) Module.pageRunning();
+    // A page may follow the passes (the benchmark's page times them).
+    if (Module.pagePassed) Module.pagePassed();
   },
 
 #if USE_PTHREADS
