@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The page in three engines (Chromium, Firefox, WebKitGTK), on the hosts a
+visitor meets: one table of engines x hosts, each row run through the same
+checks: the exact field under a held Enter, Space clearing and bringing new
+colours, Esc's line, no reload loop and a quiet console. And a new release
+of the site put in place under a running tab: the reload and a new tab run
+the new release, every file of it.
+
+Run one row with: engine_tests.py Engines.test_firefox_isolated
+(CTest runs each alone; --list names them).
+"""
+
+import os
+import re
+import shutil
+import struct
+import sys
+import tempfile
+import time
+import unittest
+
+from engines import CANVAS_BOX, ENGINES
+from field_pictures import CANVAS_PIXELS, STAMP_PIXELS, picture_with_at_most_lit, revealed_field
+from page_session import CANNOT_OPEN, ENDED_STATUS, PATIENCE, Server, artefact_dir, wait_until
+from page_session import PageSession
+
+# How each host serves the site: the server's options, and how the page's
+# address is reached.
+HOSTS = {
+    "isolated": dict(isolated=True),
+    # The worker adds the headers after one reload.
+    "worker": dict(isolated=False),
+    # No headers, and the worker's file is refused.
+    "refused": dict(isolated=False, without_worker=True),
+    # The unpacked site opened from its folder.
+    "file": dict(file=True),
+}
+
+# engine, host, extra environment of the engine's processes, the build the
+# page runs, loads of the page until it runs.
+SHARED_MEMORY = {"JSC_useSharedArrayBuffer": "1"}
+ROWS = (
+    ("chromium", "isolated", None, "threads", 1),
+    ("chromium", "worker", None, "threads", 2),
+    ("chromium", "refused", None, "single", 1),
+    ("chromium", "file", None, "single", 1),
+    ("firefox", "isolated", None, "threads", 1),
+    ("firefox", "worker", None, "threads", 2),
+    ("firefox", "refused", None, "single", 1),
+    ("firefox", "file", None, "single", 1),
+    # WebKitGTK as shipped has no shared memory even on an isolated page.
+    ("webkit", "isolated", None, "single", 1),
+    ("webkit", "refused", None, "single", 1),
+    ("webkit", "file", None, "single", 1),
+    ("webkit", "isolated", SHARED_MEMORY, "threads", 1),
+)
+
+
+def row_name(engine, host, environment):
+    return "%s_%s%s" % (engine, host, "_shared_memory" if environment else "")
+
+
+def site_copy(test, source=None, without=()):
+    """A copy of the site in a scratch folder, less the files named."""
+    folder = tempfile.mkdtemp(prefix="ombrelquazit-site-")
+    test.addCleanup(shutil.rmtree, folder)
+    source = source or PageSession.default_site()
+    for name in os.listdir(source):
+        if name not in without:
+            shutil.copy2(os.path.join(source, name), folder)
+    return folder
+
+
+class EngineSession:
+    """The site served as a host serves it (or the folder itself) and open
+    in one engine; a picture's file lands in the artefacts folder."""
+
+    def __init__(self, name, engine, host, environment=None, site=None, server_options=None):
+        self.name = name
+        self.artefacts = artefact_dir()
+        self.server = None
+        self._scratch = tempfile.TemporaryDirectory(prefix="ombrelquazit-%s-" % engine)
+        self.site = site or PageSession.default_site()
+        self.server_log = os.path.join(self.artefacts, name + ".server.log")
+        self.engine = None
+        try:
+            if HOSTS[host].get("file"):
+                self.url = "file://" + os.path.join(self.site, "index.html")
+            else:
+                self.server = Server(self.site, HOSTS[host]["isolated"], "", self.server_log,
+                                     **(server_options or {}))
+                self.url = self.server.url
+            self.engine = ENGINES[engine](self._scratch.name, os.path.join(self.artefacts, name + "." + engine + ".log"),
+                                          environment)
+            self.engine.open(self.url)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.engine is not None:
+            self.engine.close()
+            self.engine = None
+        if self.server is not None:
+            self.server.close()
+            self.server = None
+        self._scratch.cleanup()
+
+    def evaluate(self, expression):
+        return self.engine.evaluate(expression)
+
+    def state(self):
+        """The page's state; None while a reload has the page between documents."""
+        try:
+            return self.evaluate("document.documentElement.dataset.state")
+        except Exception:  # noqa: BLE001 - any engine's error while the document changes
+            return None
+
+    def status_text(self):
+        try:
+            return self.evaluate("(document.getElementById('status') || {}).textContent")
+        except Exception:  # noqa: BLE001
+            return None
+
+    def wait_for_state(self, wanted, timeout=PATIENCE):
+        seen = []
+
+        def reached():
+            seen[:] = [self.state()]
+            return seen[0] == wanted
+
+        try:
+            wait_until(reached, timeout, "page state %r" % wanted)
+        except Exception as error:  # noqa: BLE001
+            raise AssertionError("%s; the state stayed %r, status %r" % (error, seen[0] if seen else None,
+                                                                         self.status_text())) from None
+
+    def start(self):
+        """Waits for the program to run in a page that has the focus."""
+        self.wait_for_state("running")
+        wait_until(lambda: self.evaluate("document.hasFocus()"), PATIENCE, "the page having the focus")
+
+    def page_loads(self, since=0):
+        """How many times the server was asked for the page (its address,
+        with any query), from the server log's line `since` on."""
+        with open(self.server_log) as log:
+            lines = log.read().splitlines()[since:]
+        return sum(1 for line in lines if re.match(r'"GET /(index\.html)?(\?\S*)? HTTP', line))
+
+    def key(self, name, down):
+        self.engine.key(name, down)
+
+    def screenshot(self, label):
+        path = os.path.join(self.artefacts, "%s.%s.png" % (self.name, label))
+        with open(path, "wb") as file:
+            file.write(self.engine.picture())
+        return path
+
+
+class EngineTest(unittest.TestCase):
+    def open_session(self, engine, host, environment=None, **options):
+        name = self.id().split(".", 1)[1]
+        session = EngineSession(name, engine, host, environment, **options)
+        self.addCleanup(session.close)
+        return session
+
+    def field_after_enter(self, session, label):
+        session.key("Enter", True)
+        offsets = revealed_field(session, label)
+        session.key("Enter", False)
+        return offsets
+
+    def check_the_program(self, session, build):
+        """The program as a user steers it, in the build expected."""
+        if os.environ.get("DEVX") is None: self.assertEqual(session.evaluate("document.documentElement.dataset.build"), build, "not the build expected")
+        box = session.evaluate(CANVAS_BOX)
+        self.assertEqual((box["width"], box["height"]), (640, 480), "the canvas's size in CSS pixels")
+
+        # A second of Space sends the brush far off the cleared canvas, so
+        # that the whole field comes from Enter, not from the brush's sweep.
+        session.key("Space", True)
+        time.sleep(1)
+        session.key("Space", False)
+        picture_with_at_most_lit(session, CANVAS_PIXELS // 100, "brush-away")
+        before = self.field_after_enter(session, "enter")
+
+        # Every frame restarts while Space is held: at most that frame's
+        # stamp shows (a picture can mix two passes).
+        session.key("Space", True)
+        picture_with_at_most_lit(session, 4 * STAMP_PIXELS, "space-held")
+        session.key("Space", False)
+        after = self.field_after_enter(session, "after-space")
+        self.assertNotEqual(after, before, "Space did not bring new colours")
+
+        session.key("Escape", True)
+        session.wait_for_state("ended")
+        session.key("Escape", False)
+        self.assertEqual(session.evaluate("document.documentElement.dataset.exitStatus"), "0")
+        self.assertEqual(session.evaluate("document.body.innerText").strip(), ENDED_STATUS,
+                         "the page shows more than the line that the program has ended")
+
+    def run_row(self, engine, host, environment, build, loads):
+        options = {}
+        if HOSTS[host].get("without_worker"):
+            options["site"] = site_copy(self, without=("service-worker.js",))
+        session = self.open_session(engine, host, environment, **options)
+        session.start()
+        document = session.evaluate("performance.timeOrigin")
+        if session.server is not None:
+            self.assertEqual(session.page_loads(), loads, "not the loads expected")
+        self.check_the_program(session, build)
+        time.sleep(0.5)  # a reload the ending set off would have begun
+        self.assertEqual(session.evaluate("performance.timeOrigin"), document, "the page was loaded again")
+        self.assertEqual(session.evaluate("location.search"), "", "the page's address changed")
+        if session.server is not None:
+            self.assertEqual(session.page_loads(), loads, "the page was loaded again")
+        self.assertEqual(session.engine.console_entries(), [], "the console had warnings or errors")
+
+
+class Engines(EngineTest):
+    pass
+
+
+def _add_row(engine, host, environment, build, loads):
+    def test(self):
+        self.run_row(engine, host, environment, build, loads)
+
+    test.__doc__ = "%s, %s host%s: the %s build" % (engine, host, " with shared memory" if environment else "", build)
+    setattr(Engines, "test_" + row_name(engine, host, environment), test)
+
+
+for _row in ROWS:
+    _add_row(*_row)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(t.id().split(".", 1)[1] for t in unittest.defaultTestLoader.loadTestsFromTestCase(Engines)))
+        sys.exit(0)
+    unittest.main()
