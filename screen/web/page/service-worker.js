@@ -2,6 +2,12 @@
 // the page needs to share memory between threads: it serves the site's
 // files as the host sends them, with those headers added. page.js registers
 // it and reloads once, so that the page itself comes through it.
+//
+// Every file is asked of the host again, if only to confirm the copy the
+// browser keeps: a host that sends no Cache-Control leaves the browser to
+// keep files for as long as it guesses, and a reload after a new release
+// would otherwise run the new page with the old program's files, or a new
+// tab the old release throughout.
 'use strict';
 
 // A new version of the site takes over at once, not when every tab has closed.
@@ -11,8 +17,15 @@ self.addEventListener('fetch', function(event) {
   var request = event.request;
   // Other origins' files are theirs to serve as they will.
   if (new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(fetch(request).then(isolated));
+  event.respondWith(fetch(revalidated(request)).then(isolated));
 });
+
+function revalidated(request) {
+  // A navigation cannot be copied with new options; it is fetched by its
+  // address, its redirects left to the page as the navigation's own are.
+  if (request.mode === 'navigate') return new Request(request.url, {cache: 'no-cache', redirect: 'manual'});
+  return new Request(request, {cache: 'no-cache'});
+}
 
 function isolated(response) {
   // A redirect the page follows itself cannot be read, nor needs to be.
@@ -20,5 +33,9 @@ function isolated(response) {
   var headers = new Headers(response.headers);
   headers.set('Cross-Origin-Opener-Policy', 'same-origin');
   headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+  // The page's own cache of the files it loaded must ask this worker again
+  // too, as this worker asks the host: a reload would otherwise take the
+  // old page.js from the old document's memory.
+  headers.set('Cache-Control', 'no-cache');
   return new Response(response.body, {status: response.status, statusText: response.statusText, headers: headers});
 }

@@ -221,6 +221,131 @@ class Engines(EngineTest):
     pass
 
 
+# What each of the second release's files carries, and how the page shows
+# that it runs it: a mark the program never reads, in every file.
+RELEASE_MARKS = {
+    "index.html": lambda text: text.replace(b"</head>", b'<meta name="release" content="2">\n</head>'),
+    "page.css": lambda text: text + b":root { --release: 2; }\n",
+}
+SCRIPT_MARK = b"\n;(self.releaseOf = self.releaseOf || {})[%s] = 2;\n"
+SHOWN_RELEASE = ("({'index.html': (document.querySelector('meta[name=release]') || {}).content || '1',"
+                 " 'page.css': getComputedStyle(document.documentElement).getPropertyValue('--release').trim() || '1',"
+                 " 'page.js': String((self.releaseOf || {})['page.js'] || 1),"
+                 " 'ombrelquazit.js': String((self.releaseOf || {})['ombrelquazit.js'] || 1)})")
+
+
+def wasm_section(name, payload):
+    """A custom section, which every engine skips over."""
+    def leb128(value):
+        out = bytearray()
+        while True:
+            byte, value = value & 0x7F, value >> 7
+            out.append(byte | (0x80 if value else 0))
+            if not value:
+                return bytes(out)
+    body = leb128(len(name)) + name + payload
+    return b"\0" + leb128(len(body)) + body
+
+
+def mark_release(folder):
+    """Makes every file of the site in folder its second release."""
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as file:
+            text = file.read()
+        if name in RELEASE_MARKS:
+            text = RELEASE_MARKS[name](text)
+        elif name.endswith(".js"):
+            text += SCRIPT_MARK % repr(name).encode()
+        elif name.endswith(".wasm"):
+            text += wasm_section(b"release", b"2")
+        with open(path, "wb") as file:
+            file.write(text)
+
+
+class Release(EngineTest):
+    """A new release put in place while a tab of the old one runs, on a host
+    without the isolation headers that sends each file's Last-Modified and
+    no Cache-Control: the browser may keep each file for a tenth of its
+    age without asking. The reload, and then a new tab, must run the new
+    release, every file of it: a mix of two builds would fail to start, or
+    run the old program under a new page."""
+
+    AGE = 24 * 3600  # the first release's files: a day old
+
+    def files_fetched(self, session, since):
+        """The files the server sent or confirmed, from its log line `since`
+        on: name -> the statuses it answered."""
+        with open(session.server_log) as log:
+            lines = log.read().splitlines()[since:]
+        fetched = {}
+        for line in lines:
+            found = re.match(r'"GET /([^ ?]*)\S* HTTP/[\d.]+" (\d+)', line)
+            if found:
+                fetched.setdefault(found.group(1) or "index.html", set()).add(found.group(2))
+        return fetched
+
+    def log_length(self, session):
+        with open(session.server_log) as log:
+            return len(log.read().splitlines())
+
+    def wait_for_new_document(self, session, old_document):
+        # Asked in one question, so that both answers come from one document.
+        question = "[performance.timeOrigin, document.documentElement.dataset.state]"
+
+        def running_anew():
+            try:
+                document, state = session.evaluate(question)
+            except Exception:  # noqa: BLE001 - any engine's error while the document changes
+                return False
+            return document != old_document and state == "running"
+
+        wait_until(running_anew, PATIENCE, "the new document running")
+
+    def assertRunsRelease(self, session, release, files, since, what):
+        shown = session.evaluate(SHOWN_RELEASE)
+        self.assertEqual(shown, {name: str(release) for name in shown}, "%s: a file of the wrong release" % what)
+        fetched = self.files_fetched(session, since)
+        # A file the browser kept without asking the host is the old one.
+        missed = sorted(name for name in files if not fetched.get(name, set()) & {"200", "304"})
+        self.assertEqual(missed, [], "%s: files not asked of the host after the new release" % what)
+        self.assertEqual(session.engine.console_entries(), [], "the console had warnings or errors")
+
+    def run_release(self, engine):
+        site = site_copy(self)
+        old = time.time() - self.AGE
+        for name in os.listdir(site):
+            os.utime(os.path.join(site, name), (old, old))
+        second = site_copy(self, source=site)
+        mark_release(second)
+
+        session = self.open_session(engine, "worker", site=site, server_options=dict(cache_control=False))
+        session.start()
+        self.assertEqual(session.evaluate(SHOWN_RELEASE)["page.js"], "1")
+        # The files the page took from the host, less the two the browser
+        # fetches by its own rules: the worker's script, and the tab's icon.
+        files = sorted(set(self.files_fetched(session, 0)) - {"service-worker.js", "icon.png"})
+        self.assertIn("ombrelquazit.wasm", files)
+
+        for name in os.listdir(second):
+            shutil.copy2(os.path.join(second, name), site)  # now: a newer Last-Modified
+            os.utime(os.path.join(site, name))
+        since = self.log_length(session)
+        document = session.evaluate("performance.timeOrigin")
+        session.engine.reload()
+        self.wait_for_new_document(session, document)
+        self.assertRunsRelease(session, 2, files, since, "the reload")
+
+        since = self.log_length(session)
+        session.engine.new_tab(session.url)
+        session.wait_for_state("running")
+        self.assertRunsRelease(session, 2, files, since, "a new tab")
+
+
+for _engine in ENGINES:
+    setattr(Release, "test_" + _engine, lambda self, engine=_engine: self.run_release(engine))
+
+
 def _add_row(engine, host, environment, build, loads):
     def test(self):
         self.run_row(engine, host, environment, build, loads)
@@ -235,6 +360,7 @@ for _row in ROWS:
 
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
-        print(";".join(t.id().split(".", 1)[1] for t in unittest.defaultTestLoader.loadTestsFromTestCase(Engines)))
+        tests = (t for case in (Engines, Release) for t in unittest.defaultTestLoader.loadTestsFromTestCase(case))
+        print(";".join(t.id().split(".", 1)[1] for t in tests))
         sys.exit(0)
     unittest.main()

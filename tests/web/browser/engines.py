@@ -44,8 +44,10 @@ class Chromium:
         self.browser = Browser(os.path.join(scratch, "profile"), log_path)
         targets = wait_until(lambda: [t for t in self.browser.call("Target.getTargets")["targetInfos"]
                                       if t["type"] == "page"], PATIENCE, "the browser's first tab")
-        self.session = self.browser.call("Target.attachToTarget",
-                                         {"targetId": targets[0]["targetId"], "flatten": True})["sessionId"]
+        self._attach(targets[0]["targetId"])
+
+    def _attach(self, target):
+        self.session = self.browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         for domain in ("Page", "Runtime", "Log"):
             self._call(domain + ".enable")
         self._call("Emulation.setDeviceMetricsOverride",
@@ -58,6 +60,14 @@ class Chromium:
         self._call("Page.navigate", {"url": url})
         # A tab takes the keyboard focus once it is the active one.
         self._call("Page.bringToFront")
+
+    def reload(self):
+        self._call("Page.reload")
+
+    def new_tab(self, url):
+        """Opens url in a new tab, which the verbs then drive."""
+        self._attach(self.browser.call("Target.createTarget", {"url": "about:blank"})["targetId"])
+        self.open(url)
 
     def evaluate(self, expression):
         result = self._call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
@@ -112,6 +122,15 @@ class FirefoxEngine:
     def open(self, url):
         self.browser.call("browsingContext.navigate", {"context": self.context, "url": url, "wait": "none"})
 
+    def reload(self):
+        self.browser.call("browsingContext.reload", {"context": self.context, "wait": "none"})
+
+    def new_tab(self, url):
+        """Opens url in a new tab of the window, which the verbs then drive."""
+        self.context = self.browser.call("browsingContext.create",
+                                         {"type": "tab", "referenceContext": self.context})["context"]
+        self.open(url)
+
     def evaluate(self, expression):
         result = self.browser.call("script.evaluate", {
             "expression": "JSON.stringify(%s)" % expression, "target": {"context": self.context},
@@ -157,6 +176,18 @@ class WebKitEngine:
             self.browser.call("POST", "/url", {"url": url}, timeout=PATIENCE)
         except DevToolsError:
             pass
+
+    def reload(self):
+        try:
+            self.browser.call("POST", "/refresh", {}, timeout=PATIENCE)
+        except DevToolsError:
+            pass
+
+    def new_tab(self, url):
+        """Opens url in a new window of the browser, which the verbs then drive."""
+        handle = self.browser.call("POST", "/window/new", {"type": "tab"})["handle"]
+        self.browser.call("POST", "/window", {"handle": handle})
+        self.open(url)
 
     def evaluate(self, expression):
         return self.browser.call("POST", "/execute/sync", {"script": "return %s;" % expression, "args": []})
