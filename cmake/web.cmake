@@ -10,14 +10,37 @@ set(OMBRELQUAZIT_EM_ENVIRONMENT EM_CACHE=${CMAKE_BINARY_DIR}/em-cache EM_FROZEN_
 set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${OMBRELQUAZIT_EM_ENVIRONMENT})
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env ${OMBRELQUAZIT_EM_ENVIRONMENT})
 
-# Every object of a program with threads must be built for shared memory,
-# the tests' too, or they cannot be linked with the painter.
-add_compile_options(-pthread)
-add_link_options(-pthread)
+# The web build makes the program twice, in two flavours that cannot share
+# objects: with threads (main on a worker, memory shared with the page), and
+# on the page's own thread without shared memory, for pages that cannot have
+# it. An object built for shared memory cannot be linked into a module
+# without it, so each flavour compiles the sources itself. Threads are what a
+# target gets unless its property OMBRELQUAZIT_WEB_FLAVOUR is "single"
+# (web_single_thread below); the tests' and benchmarks' objects are
+# threaded too unless they say otherwise.
+set(threaded $<NOT:$<STREQUAL:$<TARGET_PROPERTY:OMBRELQUAZIT_WEB_FLAVOUR>,single>>)
+add_compile_options($<${threaded}:-pthread>)
+add_link_options($<${threaded}:-pthread>)
+unset(threaded)
 
-# The page's program: main on a worker, so that the endless frame loop never
-# holds up the page; a fixed memory (a shared one that grows makes every
-# access from JavaScript slower), and the runtime ends with the program so
-# that the page hears its exit status.
+function(web_single_thread)
+  set_target_properties(${ARGN} PROPERTIES OMBRELQUAZIT_WEB_FLAVOUR single)
+endfunction()
+
+# The page's program with threads: main on a worker, so that the endless
+# frame loop never holds up the page; a fixed memory (a shared one that
+# grows makes every access from JavaScript slower), and the runtime ends
+# with the program so that the page hears its exit status.
 set(OMBRELQUAZIT_WEB_PROGRAM_FLAGS
     -sPROXY_TO_PTHREAD -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=32MB -sENVIRONMENT=web,worker)
+
+# The page's program on the page's own thread: the frame loop gives the
+# thread back to the page at every pass, by Asyncify, through the one import
+# that does (pageTakeTurn). Indirect calls are never on that path, so only
+# the functions that call it directly or through others are instrumented,
+# which keeps the frames of the loop nearly as fast as without. The
+# WebAssembly is embedded in the script, so that a page opened as a file,
+# which may fetch no file and start no worker, can start it.
+set(OMBRELQUAZIT_WEB_SINGLE_PROGRAM_FLAGS
+    -sASYNCIFY -sASYNCIFY_IMPORTS=[pageTakeTurn] -sASYNCIFY_IGNORE_INDIRECT -sSINGLE_FILE
+    -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=32MB -sENVIRONMENT=web)

@@ -1,5 +1,5 @@
-// What the page's main thread calls: the pass that its timer runs every
-// 10 ms, and the key events it notes in between (screen_page.js).
+// What the page's main thread calls: the pass, every 10 ms, and the key
+// events it notes in between (screen_page.js).
 #include "page_keys.h"
 #include "page_screen.h"
 
@@ -19,12 +19,15 @@ std::uint32_t pagePixel(std::uint32_t cell) {
 
 extern "C" {
 
-// Samples the keys (none reads as held unless the page is active), then
-// takes the rows changed since the last pass into the page's pixels and
+// Samples the keys: none reads as held unless the page is active.
+EMSCRIPTEN_KEEPALIVE void samplePageKeys(int pageActive) {
+    sampleKeys(pageScreen.presses, pageActive != 0, pageScreen.keyHeld);
+}
+
+// Takes the rows changed since the last pass into the page's pixels and
 // returns how many bands of rows they make (pageBands).
-EMSCRIPTEN_KEEPALIVE int runPagePass(int pageActive) {
+EMSCRIPTEN_KEEPALIVE int takePageRows() {
     PageScreen& screen = pageScreen;
-    sampleKeys(screen.presses, pageActive != 0, screen.keyHeld);
     screen.bands = takeChangedRows(screen.canvas, screen.pixels.data(), canvasWidth);
     for (int band = 0; band < screen.bands.count; ++band) {
         const RowBand rows = screen.bands.bands[band];
@@ -33,6 +36,13 @@ EMSCRIPTEN_KEEPALIVE int runPagePass(int pageActive) {
         for (std::size_t pixel = first; pixel < end; ++pixel) screen.pixels[pixel] = pagePixel(screen.pixels[pixel]);
     }
     return screen.bands.count;
+}
+
+// The whole pass as the threaded page's timer runs it: the keys, then the
+// rows.
+EMSCRIPTEN_KEEPALIVE int runPagePass(int pageActive) {
+    samplePageKeys(pageActive);
+    return takePageRows();
 }
 
 // The bands of the last pass: first row and row count, two 32-bit words each.

@@ -1,7 +1,9 @@
 // The screen's side on the page's main thread: the canvas, the passes, the
 // keyboard and focus. The painter's thread calls openPage, closePage and
-// failPage and waits while the main thread runs them. The page itself
-// (page/page.js) provides Module.pageRunning and Module.pageFailed.
+// failPage and waits while the main thread runs them (in the single-thread
+// build they are plain calls, and the painter's loop itself makes the passes:
+// screen_page_single.js). The page itself (page/page.js) provides
+// Module.pageRunning and Module.pageFailed.
 mergeInto(LibraryManager.library, {
   $pageScreen: {
     context: null,
@@ -12,12 +14,21 @@ mergeInto(LibraryManager.library, {
     stopped: false,
     listening: null,
     passes: 0,
+    // The single-thread build's turns: the channel its page posts to itself
+    // on, and how to wake the sleeping loop.
+    turns: null,
+    resume: null,
   },
 
-  $pageScreenPass__deps: ['$pageScreen'],
-  $pageScreenPass: function() {
-    var active = document.hasFocus() && document.visibilityState === 'visible';
-    var count = _runPagePass(active ? 1 : 0);
+  $pageScreenActive: function() {
+    return document.hasFocus() && document.visibilityState === 'visible';
+  },
+
+  // Puts the rows changed since the last pass on the page's canvas; the
+  // first pass tells the page that the program runs.
+  $pageScreenDraw__deps: ['$pageScreen'],
+  $pageScreenDraw: function() {
+    var count = _takePageRows();
     if (count > 0) {
       var bands = _pageBands() >> 2;
       var pixels = _pagePixels();
@@ -32,13 +43,27 @@ mergeInto(LibraryManager.library, {
       }
     }
     if (++pageScreen.passes === 1) Module.pageRunning();
+    // A page may follow the passes (the benchmark's page times them).
+    if (Module.pagePassed) Module.pagePassed();
+  },
+
+#if USE_PTHREADS
+  $pageScreenPass__deps: ['$pageScreen', '$pageScreenActive', '$pageScreenDraw'],
+  $pageScreenPass: function() {
+    _samplePageKeys(pageScreenActive() ? 1 : 0);
+    pageScreenDraw();
     // A pause of 10 ms after each pass, however long the pass took.
     if (!pageScreen.stopped) pageScreen.timer = setTimeout(pageScreenPass, 10);
   },
+#endif
 
   // Only the keys the program reads lose their default action (Space would
   // scroll the page); every other key still works as on any page.
+#if USE_PTHREADS
+  $pageScreenListen__deps: ['$pageScreen', '$pageScreenPass'],
+#else
   $pageScreenListen__deps: ['$pageScreen'],
+#endif
   $pageScreenListen: function() {
     var used = {Escape: true, Enter: true, NumpadEnter: true, Space: true};
     var listening = new AbortController();
@@ -63,18 +88,24 @@ mergeInto(LibraryManager.library, {
     var changed = function() { _notePageActivationChange(); };
     window.addEventListener('focus', changed, options);
     window.addEventListener('blur', changed, options);
-    // A hidden page's timers are slowed to once a second or less: a page
-    // that is shown again gets its next pass at once.
     document.addEventListener('visibilitychange', function() {
       changed();
+#if USE_PTHREADS
+      // A hidden page's timers are slowed to once a second or less: a page
+      // that is shown again gets its next pass at once.
       if (document.visibilityState !== 'visible' || pageScreen.stopped) return;
       clearTimeout(pageScreen.timer);
       pageScreen.timer = setTimeout(pageScreenPass, 0);
+#endif
     }, options);
     pageScreen.listening = listening;
   },
 
-  openPage__deps: ['$pageScreen', '$pageScreenPass', '$pageScreenListen'],
+#if USE_PTHREADS
+  openPage__deps: ['$pageScreen', '$pageScreenListen', '$pageScreenPass'],
+#else
+  openPage__deps: ['$pageScreen', '$pageScreenListen'],
+#endif
   openPage__proxy: 'sync',
   openPage__sig: 'ii',
   openPage: function(title) {
@@ -95,7 +126,9 @@ mergeInto(LibraryManager.library, {
     pageScreen.context = context;
     pageScreen.image = image;
     pageScreenListen();
+#if USE_PTHREADS
     pageScreen.timer = setTimeout(pageScreenPass, 10);
+#endif
     return 0;
   },
 

@@ -1,10 +1,14 @@
 // The window, canvas and keyboard in a web page.
 //
-// The painter runs on a worker thread (the program's main is proxied to
-// one), since its frame loop never yields and the page's main thread must
-// stay free for the page. Only the main thread can touch the document, so
-// opening and closing the "window" are calls the painter's thread makes
-// there and waits for (screen_page.js); the passes run there on a timer.
+// In the build with threads the painter runs on a worker thread (the
+// program's main is proxied to one), since its frame loop never yields and
+// the page's main thread must stay free for the page. Only the main thread
+// can touch the document, so opening and closing the "window" are calls the
+// painter's thread makes there and waits for (screen_page.js); the passes
+// run there on a timer (page_threads.cpp). In the single-thread build the
+// painter runs on the page's thread itself, and the loop gives it back to
+// the page at every pass (page_single.cpp); the same calls are then plain
+// ones.
 #include "page_screen.h"
 #include "platform.h"
 
@@ -48,8 +52,6 @@ void openScreen(int width, int height, int bitsPerPixel) {
 void clearScreen() { clearCanvas(pageScreen.canvas); }
 
 void plotPixel(int column, int row, std::uint32_t packed) { plotCell(pageScreen.canvas, column, row, packed); }
-
-bool isKeyHeld(int scancode) { return readHeldKey(pageScreen.keyHeld, scancode); }
 
 void endProgram(int status) {
     if (opened) closePage();

@@ -1,8 +1,11 @@
-// The page around the program: it checks that this browser can run it
-// before loading it (on a host without the isolation headers, through the
-// site's service worker), keeps the program's state in the page's
-// data-state (starting, running, ended or failed) and says in one line why
-// it could not start, or that it has ended.
+// The page around the program: it chooses the build this browser can run
+// and loads it, keeps the program's state in the page's data-state
+// (starting, running, ended or failed) and the build in data-build
+// (threads or single), and says in one line why it could not start, or that
+// it has ended. The build with threads needs a cross-origin isolated page
+// with shared memory (on a host without the isolation headers, through the
+// site's service worker); the single-thread build runs anywhere else,
+// opened as a file too.
 'use strict';
 
 (function() {
@@ -64,19 +67,9 @@
     }
   }
 
-  var notIsolated = 'the page is not cross-origin isolated, so it cannot share memory between threads: ' +
-                    'serve it with the headers Cross-Origin-Opener-Policy: same-origin and ' +
-                    'Cross-Origin-Embedder-Policy: require-corp';
-
-  // Why this browser, or the way the page was served, cannot run the
-  // program; '' if it can.
-  function missing() {
-    if (typeof WebAssembly !== 'object') return 'this browser does not run WebAssembly';
-    if (!window.crossOriginIsolated) return notIsolated;
-    if (typeof SharedArrayBuffer !== 'function' || typeof Atomics !== 'object' || typeof Worker !== 'function' ||
-        !sharedMemoryWorks())
-      return 'this browser cannot run WebAssembly threads (no shared memory or workers)';
-    return '';
+  function threadsWork() {
+    return window.crossOriginIsolated && typeof SharedArrayBuffer === 'function' && typeof Atomics === 'object' &&
+           typeof Worker === 'function' && sharedMemoryWorks();
   }
 
   // The keyboard goes to the page when it loads, and back to it on a click.
@@ -92,15 +85,16 @@
   // to register it came without them, so it loads itself once more, under
   // the worker, with a mark in its address. A page still not isolated with
   // the mark, or under the worker, or where no worker can run (file://,
-  // workers off or refused), shows the line that names the headers and
-  // loads nothing more. The mark is kept in the address rather than in
+  // workers off or refused), runs the single-thread build instead and loads
+  // nothing more. The mark is kept in the address rather than in
   // sessionStorage: an isolated page runs in a new browsing context, and
   // what it removes there a later page without isolation (after a reload
   // that passes the worker by) would still find.
   var reloadMark = 'isolating';
 
-  // Whether this load is the one reload; the mark leaves the address, so
-  // that a reload the user asks for may try once again.
+  // Whether this load is the one reload; the mark leaves the address
+  // whatever comes of it, so that a reload the user asks for may try once
+  // again.
   function takeReloadMark() {
     var address = new URL(location.href);
     if (!address.searchParams.has(reloadMark)) return false;
@@ -109,9 +103,11 @@
     return true;
   }
 
-  function isolateByWorker() {
+  // Calls noWorker unless the page is about to load itself through the
+  // service worker.
+  function isolateByWorker(noWorker) {
     var workers = navigator.serviceWorker;
-    if (takeReloadMark() || !workers || workers.controller) return fail(notIsolated);
+    if (location.protocol === 'file:' || !workers || workers.controller) return noWorker();
     workers.register('service-worker.js')
         .then(function() { return workers.ready; })
         .then(function() {
@@ -119,17 +115,12 @@
           address.searchParams.set(reloadMark, '');
           location.replace(address.href);
         })
-        .catch(function() { fail(notIsolated); });
+        .catch(noWorker);
   }
 
   setTimeout(function() {
     fail('the program did not start within ' + startSeconds + ' seconds');
   }, startSeconds * 1000);
-
-  var cause = missing();
-  if (cause === notIsolated) return isolateByWorker();
-  if (cause) return fail(cause);
-  takeReloadMark();
 
   window.Module = {
     print: function(text) { console.log(text); },
@@ -151,8 +142,22 @@
     pageFailed: fail,
   };
 
-  var program = document.createElement('script');
-  program.src = 'ombrelquazit.js';
-  program.onerror = function() { fail('ombrelquazit.js could not be loaded'); };
-  document.body.appendChild(program);
+  function load(build, script) {
+    root.dataset.build = build;
+    var program = document.createElement('script');
+    program.src = script;
+    program.onerror = function() { fail(script + ' could not be loaded'); };
+    document.body.appendChild(program);
+  }
+
+  function loadSingle() {
+    load('single', 'ombrelquazit-single.js');
+  }
+
+  var reloaded = takeReloadMark();
+  if (typeof WebAssembly !== 'object') return fail('this browser does not run WebAssembly');
+  if (threadsWork()) return load('threads', 'ombrelquazit.js');
+  // An isolated page without shared memory gains nothing from the worker.
+  if (reloaded || window.crossOriginIsolated) return loadSingle();
+  isolateByWorker(loadSingle);
 })();
