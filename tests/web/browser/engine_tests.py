@@ -30,8 +30,9 @@ HOSTS = {
     "isolated": dict(isolated=True),
     # The worker adds the headers after one reload.
     "worker": dict(isolated=False),
-    # No headers, and the worker's file is refused.
-    "refused": dict(isolated=False, without_worker=True),
+    # No headers, and the worker's file is refused: a browser may say so in
+    # the console itself, in a line that names the host's answer.
+    "refused": dict(isolated=False, without_worker=True, console=r"\b404\b"),
     # The unpacked site opened from its folder.
     "file": dict(file=True),
 }
@@ -109,18 +110,19 @@ class EngineSession:
     def evaluate(self, expression):
         return self.engine.evaluate(expression)
 
-    def state(self):
-        """The page's state; None while a reload has the page between documents."""
+    def asked(self, expression):
+        """The expression's value, or None if the engine could not answer
+        (while a reload has the page between documents, say)."""
         try:
-            return self.evaluate("document.documentElement.dataset.state")
-        except Exception:  # noqa: BLE001 - any engine's error while the document changes
+            return self.evaluate(expression)
+        except Exception:  # noqa: BLE001 - any engine's error
             return None
 
+    def state(self):
+        return self.asked("document.documentElement.dataset.state")
+
     def status_text(self):
-        try:
-            return self.evaluate("(document.getElementById('status') || {}).textContent")
-        except Exception:  # noqa: BLE001
-            return None
+        return self.asked("(document.getElementById('status') || {}).textContent")
 
     def wait_for_state(self, wanted, timeout=PATIENCE):
         seen = []
@@ -138,7 +140,7 @@ class EngineSession:
     def start(self):
         """Waits for the program to run in a page that has the focus."""
         self.wait_for_state("running")
-        wait_until(lambda: self.evaluate("document.hasFocus()"), PATIENCE, "the page having the focus")
+        wait_until(lambda: self.asked("document.hasFocus()"), PATIENCE, "the page having the focus")
 
     def page_loads(self, since=0):
         """How many times the server was asked for the page (its address,
@@ -172,7 +174,7 @@ class EngineTest(unittest.TestCase):
 
     def check_the_program(self, session, build):
         """The program as a user steers it, in the build expected."""
-        if os.environ.get("DEVX") is None: self.assertEqual(session.evaluate("document.documentElement.dataset.build"), build, "not the build expected")
+        self.assertEqual(session.evaluate("document.documentElement.dataset.build"), build, "not the build expected")
         box = session.evaluate(CANVAS_BOX)
         self.assertEqual((box["width"], box["height"]), (640, 480), "the canvas's size in CSS pixels")
 
@@ -205,16 +207,19 @@ class EngineTest(unittest.TestCase):
             options["site"] = site_copy(self, without=("service-worker.js",))
         session = self.open_session(engine, host, environment, **options)
         session.start()
-        document = session.evaluate("performance.timeOrigin")
+        session.evaluate("document.seenByTheTest = true")  # a new document would not carry it
         if session.server is not None:
             self.assertEqual(session.page_loads(), loads, "not the loads expected")
         self.check_the_program(session, build)
         time.sleep(0.5)  # a reload the ending set off would have begun
-        self.assertEqual(session.evaluate("performance.timeOrigin"), document, "the page was loaded again")
+        self.assertTrue(session.evaluate("document.seenByTheTest === true"), "the page was loaded again")
         self.assertEqual(session.evaluate("location.search"), "", "the page's address changed")
         if session.server is not None:
             self.assertEqual(session.page_loads(), loads, "the page was loaded again")
-        self.assertEqual(session.engine.console_entries(), [], "the console had warnings or errors")
+        expected = HOSTS[host].get("console")
+        entries = [entry for entry in session.engine.console_entries()
+                   if not (expected and re.search(expected, entry))]
+        self.assertEqual(entries, [], "the console had warnings or errors")
 
 
 class Engines(EngineTest):
@@ -228,10 +233,9 @@ RELEASE_MARKS = {
     "page.css": lambda text: text + b":root { --release: 2; }\n",
 }
 SCRIPT_MARK = b"\n;(self.releaseOf = self.releaseOf || {})[%s] = 2;\n"
-SHOWN_RELEASE = ("({'index.html': (document.querySelector('meta[name=release]') || {}).content || '1',"
-                 " 'page.css': getComputedStyle(document.documentElement).getPropertyValue('--release').trim() || '1',"
-                 " 'page.js': String((self.releaseOf || {})['page.js'] || 1),"
-                 " 'ombrelquazit.js': String((self.releaseOf || {})['ombrelquazit.js'] || 1)})")
+SHOWN_RELEASE = ("Object.assign({'index.html': (document.querySelector('meta[name=release]') || {}).content || 1,"
+                 " 'page.css': getComputedStyle(document.documentElement).getPropertyValue('--release').trim() || 1},"
+                 " self.releaseOf)")
 
 
 def wasm_section(name, payload):
@@ -289,22 +293,19 @@ class Release(EngineTest):
         with open(session.server_log) as log:
             return len(log.read().splitlines())
 
-    def wait_for_new_document(self, session, old_document):
-        # Asked in one question, so that both answers come from one document.
-        question = "[performance.timeOrigin, document.documentElement.dataset.state]"
+    def wait_for_new_document(self, session):
+        """Waits for a document that does not carry the old one's mark to run
+        (asked in one question, so that both answers come from one document)."""
+        wait_until(lambda: session.asked("!document.seenByTheTest && document.documentElement.dataset.state") ==
+                   "running", PATIENCE, "the new document running")
 
-        def running_anew():
-            try:
-                document, state = session.evaluate(question)
-            except Exception:  # noqa: BLE001 - any engine's error while the document changes
-                return False
-            return document != old_document and state == "running"
-
-        wait_until(running_anew, PATIENCE, "the new document running")
-
-    def assertRunsRelease(self, session, release, files, since, what):
-        shown = session.evaluate(SHOWN_RELEASE)
-        self.assertEqual(shown, {name: str(release) for name in shown}, "%s: a file of the wrong release" % what)
+    def assertRunsRelease(self, session, files, since, what):
+        """The second release runs: the page shows the mark of each of its
+        files that the page itself runs, and the host was asked for every
+        file since its log line `since`."""
+        shown = {name: str(mark) for name, mark in session.evaluate(SHOWN_RELEASE).items()}
+        in_page = [name for name in files if not name.endswith((".wasm", ".worker.js"))]
+        self.assertEqual(shown, {name: "2" for name in in_page}, "%s: a file of the wrong release" % what)
         fetched = self.files_fetched(session, since)
         # A file the browser kept without asking the host is the old one.
         missed = sorted(name for name in files if not fetched.get(name, set()) & {"200", "304"})
@@ -321,25 +322,25 @@ class Release(EngineTest):
 
         session = self.open_session(engine, "worker", site=site, server_options=dict(cache_control=False))
         session.start()
-        self.assertEqual(session.evaluate(SHOWN_RELEASE)["page.js"], "1")
         # The files the page took from the host, less the two the browser
         # fetches by its own rules: the worker's script, and the tab's icon.
         files = sorted(set(self.files_fetched(session, 0)) - {"service-worker.js", "icon.png"})
-        self.assertIn("ombrelquazit.wasm", files)
+        self.assertIn("page.js", files)
+        self.assertEqual(session.evaluate(SHOWN_RELEASE), {"index.html": 1, "page.css": 1})
 
         for name in os.listdir(second):
             shutil.copy2(os.path.join(second, name), site)  # now: a newer Last-Modified
             os.utime(os.path.join(site, name))
         since = self.log_length(session)
-        document = session.evaluate("performance.timeOrigin")
+        session.evaluate("document.seenByTheTest = true")
         session.engine.reload()
-        self.wait_for_new_document(session, document)
-        self.assertRunsRelease(session, 2, files, since, "the reload")
+        self.wait_for_new_document(session)
+        self.assertRunsRelease(session, files, since, "the reload")
 
         since = self.log_length(session)
         session.engine.new_tab(session.url)
         session.wait_for_state("running")
-        self.assertRunsRelease(session, 2, files, since, "a new tab")
+        self.assertRunsRelease(session, files, since, "a new tab")
 
 
 for _engine in ENGINES:

@@ -44,18 +44,27 @@ class Xvfb:
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
             stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=(write_end,), start_new_session=True)
         os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], timeout)
-        number = os.read(read_end, 64).decode().strip() if ready else ""
-        os.close(read_end)
-        if not number:
+        # The pipe stays open while the server runs: a server whose write
+        # of the number finds it closed ends at once.
+        self._numbers = read_end
+        text = b""
+        deadline = time.monotonic() + timeout
+        while not text.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 64) if ready else b""
+            if ready and not chunk:
+                break
+            text += chunk
+        if not text.endswith(b"\n"):
             self.close()
             raise DevToolsTimeout("Xvfb named no display within %g s" % timeout)
-        self.display = ":" + number
+        self.display = ":" + text.decode().strip()
 
     def close(self):
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGTERM)
             self.process.wait(timeout=5)
+        os.close(self._numbers)
 
 
 class WebKit:
@@ -68,20 +77,33 @@ class WebKit:
         self.xvfb = Xvfb(self._log)
         self.process = None
         try:
-            port = _free_port()
-            env = dict(os.environ, DISPLAY=self.xvfb.display, **(environment or {}))
-            self.process = subprocess.Popen([find_driver(), "--host=127.0.0.1", "--port=%d" % port],
-                                            stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log, env=env,
-                                            start_new_session=True)
-            self.base = "http://127.0.0.1:%d" % port
-            self._wait_for_driver()
-            capabilities = {"webkitgtk:browserOptions": {"binary": BROWSER}}
-            reply = self._request("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}}, timeout=30)
-            self.session = "/session/" + reply["sessionId"]
+            # No accessibility bus: there is no session bus to find it on.
+            env = dict(os.environ, DISPLAY=self.xvfb.display, NO_AT_BRIDGE="1", **(environment or {}))
+            self._start(env)
             self.call("POST", "/window/rect", {"width": viewport[0], "height": viewport[1]})
         except BaseException:
             self.close()
             raise
+
+    def _start(self, env):
+        port = _free_port()
+        self.process = subprocess.Popen([find_driver(), "--host=127.0.0.1", "--port=%d" % port],
+                                        stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log, env=env,
+                                        start_new_session=True)
+        self.base = "http://127.0.0.1:%d" % port
+        self._wait_for_driver()
+        capabilities = {"webkitgtk:browserOptions": {"binary": BROWSER}}
+        reply = self._request("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}}, timeout=30)
+        self.session = "/session/" + reply["sessionId"]
+
+    def _stop_driver(self):
+        if self.process is not None and self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
 
     def _wait_for_driver(self, timeout=10):
         deadline = time.monotonic() + timeout
@@ -119,12 +141,6 @@ class WebKit:
             except (OSError, DevToolsError):
                 pass
             self.session = None
-        if self.process is not None and self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+        self._stop_driver()
         self.xvfb.close()
         self._log.close()

@@ -30,7 +30,6 @@ def started(context, session):
 
 
 def main():
-    print("argv", sys.argv, file=sys.stderr)
     context = WebKit2.WebContext.get_default()
     context.set_automation_allowed(True)
     context.connect("automation-started", started)
