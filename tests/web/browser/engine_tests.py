@@ -13,7 +13,6 @@ Run one row with: engine_tests.py Engines.test_firefox_isolated
 import os
 import re
 import shutil
-import struct
 import sys
 import tempfile
 import time
@@ -21,8 +20,7 @@ import unittest
 
 from engines import CANVAS_BOX, ENGINES
 from field_pictures import CANVAS_PIXELS, STAMP_PIXELS, picture_with_at_most_lit, revealed_field
-from page_session import CANNOT_OPEN, ENDED_STATUS, PATIENCE, Server, artefact_dir, wait_until
-from page_session import PageSession
+from page_session import ENDED_STATUS, PATIENCE, PageSession, Server, artefact_dir, wait_until
 
 # How each host serves the site: the server's options, and how the page's
 # address is reached.
