@@ -161,9 +161,10 @@ class FirefoxEngine:
 class WebKitEngine:
     name = "webkit"
 
-    # The browser writes each console message as a line "CONSOLE <source>
-    # <level> <text>", the source left out for the console's own calls.
-    CONSOLE_LINE = re.compile(rb"^CONSOLE (?:\S+ )?(?:WARN|ERROR)\b.*$", re.MULTILINE)
+    # The browser writes each console message as a line "<place>: CONSOLE
+    # <source> <level> <text>", the source left out for the console's own
+    # calls and the place for messages that have none.
+    CONSOLE_LINE = re.compile(rb"^.*\bCONSOLE (?:\S+ )?(?:WARN|ERROR)\b.*$", re.MULTILINE)
 
     def __init__(self, scratch, log_path, environment=None):
         self.log_path = log_path
