@@ -40,7 +40,9 @@ set(OMBRELQUAZIT_WEB_PROGRAM_FLAGS
 # the functions that call it directly or through others are instrumented,
 # which keeps the frames of the loop nearly as fast as without. The
 # WebAssembly is embedded in the script, so that a page opened as a file,
-# which may fetch no file and start no worker, can start it.
+# which may fetch no file and start no worker, can start it
+# (single_file_start.js instantiates it without a fetch).
+set(OMBRELQUAZIT_WEB_SINGLE_START ${CMAKE_CURRENT_LIST_DIR}/../screen/web/single_file_start.js)
 set(OMBRELQUAZIT_WEB_SINGLE_PROGRAM_FLAGS
     -sASYNCIFY -sASYNCIFY_IMPORTS=[pageTakeTurn] -sASYNCIFY_IGNORE_INDIRECT -sSINGLE_FILE
-    -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=32MB -sENVIRONMENT=web)
+    "SHELL:--pre-js ${OMBRELQUAZIT_WEB_SINGLE_START}" -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=32MB -sENVIRONMENT=web)

@@ -10,7 +10,6 @@ mergeInto(LibraryManager.library, {
   pageTakeTurn__sig: 'v',
   pageTakeTurn: function() {
     Asyncify.handleSleep(function(wakeUp) {
-      if (pageScreen.stopped) return;
       pageScreenDraw();
       var turns = pageScreen.turns;
       if (!turns) {
