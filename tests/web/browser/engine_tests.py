@@ -310,7 +310,7 @@ class Release(EngineTest):
         self.assertEqual(missed, [], "%s: files not asked of the host after the new release" % what)
         self.assertEqual(session.engine.console_entries(), [], "the console had warnings or errors")
 
-    def run_release(self, engine):
+    def run_release(self, engine, reload):
         site = site_copy(self)
         old = time.time() - self.AGE
         for name in os.listdir(site):
@@ -329,11 +329,12 @@ class Release(EngineTest):
         for name in os.listdir(second):
             shutil.copy2(os.path.join(second, name), site)  # now: a newer Last-Modified
             os.utime(os.path.join(site, name))
-        since = self.log_length(session)
-        session.evaluate("document.seenByTheTest = true")
-        session.engine.reload()
-        self.wait_for_new_document(session)
-        self.assertRunsRelease(session, files, since, "the reload")
+        if reload:
+            since = self.log_length(session)
+            session.evaluate("document.seenByTheTest = true")
+            session.engine.reload()
+            self.wait_for_new_document(session)
+            self.assertRunsRelease(session, files, since, "the reload")
 
         since = self.log_length(session)
         session.engine.new_tab(session.url)
@@ -341,8 +342,12 @@ class Release(EngineTest):
         self.assertRunsRelease(session, files, since, "a new tab")
 
 
+# A new tab after a reload finds the new files already fetched; a new tab
+# straight after the release must ask for them itself, its page too.
 for _engine in ENGINES:
-    setattr(Release, "test_" + _engine, lambda self, engine=_engine: self.run_release(engine))
+    setattr(Release, "test_%s_reload_then_new_tab" % _engine,
+            lambda self, engine=_engine: self.run_release(engine, reload=True))
+    setattr(Release, "test_%s_new_tab" % _engine, lambda self, engine=_engine: self.run_release(engine, reload=False))
 
 
 def _add_row(engine, host, environment, build, loads):
