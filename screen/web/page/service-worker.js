@@ -10,8 +10,11 @@
 // tab the old release throughout.
 'use strict';
 
-// A new version of the site takes over at once, not when every tab has closed.
-self.addEventListener('install', function() { self.skipWaiting(); });
+// A new version of this worker waits until the tabs the old one serves have
+// closed: as both ask the host for every file, the old one serves a new
+// release as well, while a worker that took over at once left Firefox
+// sending some of a loading page's requests past both, to files it had
+// kept without asking.
 
 self.addEventListener('fetch', function(event) {
   var request = event.request;

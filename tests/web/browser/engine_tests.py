@@ -303,11 +303,20 @@ class Release(EngineTest):
         file since its log line `since`."""
         shown = {name: str(mark) for name, mark in session.evaluate(SHOWN_RELEASE).items()}
         in_page = [name for name in files if not name.endswith((".wasm", ".worker.js"))]
-        self.assertEqual(shown, {name: "2" for name in in_page}, "%s: a file of the wrong release" % what)
-        fetched = self.files_fetched(session, since)
+        page = session.evaluate("[document.documentElement.dataset.build, location.href,"
+                                " !!(navigator.serviceWorker && navigator.serviceWorker.controller)]")
+        self.assertEqual(shown, {name: "2" for name in in_page},
+                         "%s: a file of the wrong release (build, address, under the worker: %s)" % (what, page))
         # A file the browser kept without asking the host is the old one.
-        missed = sorted(name for name in files if not fetched.get(name, set()) & {"200", "304"})
-        self.assertEqual(missed, [], "%s: files not asked of the host after the new release" % what)
+        # (The server's log may come a little after the page's answer.)
+        def missed():
+            fetched = self.files_fetched(session, since)
+            return sorted(name for name in files if not fetched.get(name, set()) & {"200", "304"})
+
+        try:
+            wait_until(lambda: not missed(), PATIENCE, "every file asked of the host")
+        except Exception:  # noqa: BLE001 - the message names the files
+            self.fail("%s: files not asked of the host after the new release: %s" % (what, missed()))
         self.assertEqual(session.engine.console_entries(), [], "the console had warnings or errors")
 
     def run_release(self, engine, reload):
