@@ -136,6 +136,7 @@ class Firefox:
         self._next_id = 0
         self._closed = False
         self._socket = None
+        self._log_thread = None
         try:
             port = self._listening_port(log_path)
             self._socket = WebSocket("127.0.0.1", port, "/session", timeout=10)
@@ -159,9 +160,10 @@ class Firefox:
                 break
             self._log.write(chunk)
             pending += chunk
-            for line in pending.split(b"\n"):
+            for line in pending.split(b"\n")[:-1]:  # whole lines only
                 if b"WebDriver BiDi listening on ws://" in line:
-                    threading.Thread(target=self._copy_log, daemon=True).start()
+                    self._log_thread = threading.Thread(target=self._copy_log, daemon=True)
+                    self._log_thread.start()
                     return int(line.rsplit(b":", 1)[1])
         raise DevToolsTimeout("Firefox named no BiDi port within %g s (see %s)" % (timeout, log_path))
 
@@ -222,5 +224,7 @@ class Firefox:
                 self.process.wait()
         if self._socket is not None:
             self._socket.close()
+        if self._log_thread is not None:
+            self._log_thread.join(timeout=5)  # the browser has gone: its output has ended
         self.process.stderr.close()
         self._log.close()

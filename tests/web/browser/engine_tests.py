@@ -47,8 +47,10 @@ ROWS = (
     ("firefox", "worker", None, "threads", 2),
     ("firefox", "refused", None, "single", 1),
     ("firefox", "file", None, "single", 1),
-    # WebKitGTK as shipped has no shared memory even on an isolated page.
+    # WebKitGTK as shipped has no shared memory even on an isolated page,
+    # the one the worker makes too.
     ("webkit", "isolated", None, "single", 1),
+    ("webkit", "worker", None, "single", 2),
     ("webkit", "refused", None, "single", 1),
     ("webkit", "file", None, "single", 1),
     ("webkit", "isolated", SHARED_MEMORY, "threads", 1),
@@ -140,12 +142,16 @@ class EngineSession:
         self.wait_for_state("running")
         wait_until(lambda: self.asked("document.hasFocus()"), PATIENCE, "the page having the focus")
 
-    def page_loads(self, since=0):
-        """How many times the server was asked for the page (its address,
-        with any query), from the server log's line `since` on."""
+    def page_loads(self):
+        """The page's loads, as the addresses (with any query) the server
+        was asked for. The same address asked twice in a row is one load:
+        WebKitGTK on two busy cores was seen to ask twice for the one
+        navigation through the worker. (A page loaded again after it ran
+        loses the mark the checks give it.)"""
         with open(self.server_log) as log:
-            lines = log.read().splitlines()[since:]
-        return sum(1 for line in lines if re.match(r'"GET /(index\.html)?(\?\S*)? HTTP', line))
+            asked = [found.group(1) for found in map(re.compile(r'"GET (/(?:index\.html)?(?:\?\S*)?) HTTP').match,
+                                                     log.read().splitlines()) if found]
+        return [address for i, address in enumerate(asked) if i == 0 or asked[i - 1] != address]
 
     def key(self, name, down):
         self.engine.key(name, down)
@@ -207,13 +213,13 @@ class EngineTest(unittest.TestCase):
         session.start()
         session.evaluate("document.seenByTheTest = true")  # a new document would not carry it
         if session.server is not None:
-            self.assertEqual(session.page_loads(), loads, "not the loads expected")
+            self.assertEqual(len(session.page_loads()), loads, "not the loads expected: %s" % session.page_loads())
         self.check_the_program(session, build)
         time.sleep(0.5)  # a reload the ending set off would have begun
         self.assertTrue(session.evaluate("document.seenByTheTest === true"), "the page was loaded again")
         self.assertEqual(session.evaluate("location.search"), "", "the page's address changed")
         if session.server is not None:
-            self.assertEqual(session.page_loads(), loads, "the page was loaded again")
+            self.assertEqual(len(session.page_loads()), loads, "the page was loaded again: %s" % session.page_loads())
         expected = HOSTS[host].get("console")
         entries = [entry for entry in session.engine.console_entries()
                    if not (expected and re.search(expected, entry))]
