@@ -20,7 +20,6 @@ from page_session import CANNOT_OPEN, CAPTION, ENDED_STATUS, KEYS, PATIENCE, Pag
 
 # The folder a static host gives the site, for the tests that depend on it.
 SUB_PATH = "ombrelquazit"
-HEADERS = ("Cross-Origin-Opener-Policy: same-origin", "Cross-Origin-Embedder-Policy: require-corp")
 
 
 class BrowserTest(unittest.TestCase):
@@ -33,17 +32,6 @@ class BrowserTest(unittest.TestCase):
         session = self.open_page(**options)
         session.start()
         return session
-
-    def assertOneLineFailure(self, session, *words):
-        """The page failed, showing only one line that starts as every
-        failure does and holds these words."""
-        session.wait_for_state("failed")
-        status = session.status_text()
-        self.assertTrue(status.startswith(CANNOT_OPEN), status)
-        self.assertNotIn("\n", status.strip(), "the message is one line")
-        for word in words:
-            self.assertIn(word, status)
-        self.assertEqual(session.visible_text(), status, "the page shows more than the one line")
 
     def end_with_escape(self, session):
         """Esc ends the program with status 0 and a quiet console."""
@@ -369,10 +357,10 @@ class Hosting(BrowserTest):
                 file.write(worker)
         return site
 
-    # Where the worker cannot help, the page says which headers it needs, in
-    # the one line, at once or after the one reload, and then stays put; a
-    # reload the user asks for then gets at most its own one reload.
-    def test_where_the_worker_cannot_help_one_line_and_no_second_reload(self):
+    # Where the worker cannot help, the page runs the single-thread build, at
+    # once or after the one reload, and then stays put; a reload the user
+    # asks for then gets at most its own one reload.
+    def test_where_the_worker_cannot_help_the_single_build_runs_with_no_second_reload(self):
         bypass = [("Network.enable", {}), ("Network.setBypassServiceWorker", {"bypass": True})]
         no_workers = [("Page.addScriptToEvaluateOnNewDocument", {"source": "delete Navigator.prototype.serviceWorker"})]
         # A worker at the site's folder that serves the files as they come,
@@ -380,7 +368,7 @@ class Hosting(BrowserTest):
         plain_worker = "self.addEventListener('fetch', event => event.respondWith(fetch(event.request)));\n"
         page_file = "file://" + os.path.join(PageSession.default_site(), "index.html")
         cases = (
-            # what, options, loads when failed, loads when failed after the user's reload
+            # what, options, loads when running, loads when running after the user's reload
             ("the worker's file is missing", lambda: dict(site=self.site_with_worker(None)), 1, 2),
             ("service workers are not offered", lambda: dict(before_load=no_workers), 1, 2),
             ("the worker's fetches are bypassed", lambda: dict(before_load=bypass), 2, 4),
@@ -391,20 +379,21 @@ class Hosting(BrowserTest):
         for what, options, loads, loads_after_reload in cases:
             with self.subTest(what):
                 session = self.open_page(isolated=False, under=SUB_PATH, **options())
-                self.assertFailsAndStays(session, loads)
+                self.assertRunsSingleAndStays(session, loads)
                 session.page.call("Page.reload")
                 wait_until(lambda: session.loads() > loads, PATIENCE, "the user's reload")
-                self.assertFailsAndStays(session, loads_after_reload)
+                self.assertRunsSingleAndStays(session, loads_after_reload)
                 session.close()
 
-    def assertFailsAndStays(self, session, loads):
-        """The one line soon, and after it no hang and no further reload:
-        the page still answers, and stays failed, after `loads` loads."""
+    def assertRunsSingleAndStays(self, session, loads):
+        """The single-thread build soon, and after it no further reload:
+        the page still runs it after `loads` loads."""
         started = time.monotonic()
-        self.assertOneLineFailure(session, *HEADERS)
-        self.assertLess(time.monotonic() - started, 5, "the page took long to fail")
+        session.wait_for_state("running")
+        self.assertLess(time.monotonic() - started, 5, "the page took long to start")
+        self.assertEqual(session.page.evaluate("document.documentElement.dataset.build"), "single")
         time.sleep(1)
-        self.assertEqual(session.state(), "failed")
+        self.assertEqual(session.state(), "running")
         self.assertEqual(session.loads(), loads, "not the loads expected")
         self.assertEqual(session.page.evaluate("location.search"), "", "the page's address changed")
 

@@ -59,10 +59,12 @@ def wait_until(condition, timeout, what, interval=0.02):
 class Server:
     """scripts/serve-web on a free port."""
 
-    def __init__(self, site, isolated=True, under="", log_path=os.devnull):
+    def __init__(self, site, isolated=True, under="", log_path=os.devnull, cache_control=True):
         command = [SERVE_WEB, "--port", "0", "--under", under, site]
         if not isolated:
             command.insert(1, "--without-isolation")
+        if not cache_control:
+            command.insert(1, "--without-cache-control")
         self._log = open(log_path, "wb")
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self._log, start_new_session=True)
         ready, _, _ = select.select([self.process.stdout], [], [], PATIENCE)
