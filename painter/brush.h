@@ -20,7 +20,10 @@ inline void advanceBrush(PainterState& state) {
 // Cells known to hold their colour already are left out: all of them when
 // the footprint has not moved since the last stamp, and otherwise those
 // state.painted has marked.
-inline void stampBrush(PainterState& state) {
+//
+// Always inlined, like the frame: clang leaves it out of line in the web
+// build, and the frame loop then keeps the state in memory for the call.
+[[gnu::always_inline]] inline void stampBrush(PainterState& state) {
     const StampedCells now = footprint(state);
     if (isEmpty(now.columns) || isEmpty(now.rows)) return;
     if (sameExtent(now.columns, state.stamped.columns) && sameExtent(now.rows, state.stamped.rows)) return;
@@ -28,7 +31,7 @@ inline void stampBrush(PainterState& state) {
     const PaintedCells& painted = *state.painted;
     if (holdsCells(painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last)) return;
     plotUnpaintedCells(*state.painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last,
-                       state.offsets);
+                       copyOf(state.offsets));
 }
 
 // Accelerates the brush by 0.001 pixels per frame toward each centre line;

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <array>
+#include <utility>
 
 void startPainter(PainterState& state) {
     setWindowTitle(windowCaption);
@@ -14,9 +15,19 @@ void startPainter(PainterState& state) {
 void runPainter() {
     PainterState state;
     startPainter(state);
-    while (runFrame(state)) {
+    while (runFrames(state)) {
     }
     endProgram(0);
+}
+
+bool runFrames(PainterState& state) {
+    // A local that no call is given the address of stays in registers,
+    // where the caller's state would be kept in memory.
+    PainterState frames = std::move(state);
+    bool going = true;
+    for (int frame = 0; frame < framesPerCall && going; ++frame) going = runFrame(frames);
+    state = std::move(frames);
+    return going;
 }
 
 void paintWholeField(ColourOffsets offsets) {

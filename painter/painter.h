@@ -72,6 +72,16 @@ inline void restartPattern(PainterState& state) {
     stampBrush(state);
     steerBrush(state);
     if (isKeyHeld(spaceScancode)) state.restartPending = 1;
-    if (isKeyHeld(enterScancode)) paintFieldUnlessPainted(*state.painted, state.offsets);
+    if (isKeyHeld(enterScancode)) paintFieldUnlessPainted(*state.painted, copyOf(state.offsets));
     return !isKeyHeld(escScancode);
 }
+
+// The frames of runFrames' one call.
+inline constexpr int framesPerCall = 1 << 16;
+
+// Runs framesPerCall frames, or fewer when Esc ends them, and returns
+// whether Esc did not. The program's frame loop calls it again and again: a
+// WebAssembly engine first runs a function as quickly compiled code and
+// swaps in its optimised code only at a later call, so a loop that never
+// returned would run the quick code for ever.
+bool runFrames(PainterState& state);
