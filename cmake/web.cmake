@@ -21,6 +21,12 @@ add_link_options(-pthread)
 add_compile_options(-msimd128)
 add_link_options(-msimd128)
 
+# The frame loop runs in calls of runFrames, so that the browser can swap in
+# its optimised code between two calls; binaryen inlines every function that
+# has one caller, however large, which would make the loop one endless call
+# again. Only a function of more than 1000 expressions is kept apart.
+add_link_options(-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=1000)
+
 # The page's program: main on a worker, so that the endless frame loop never
 # holds up the page; a fixed memory (a shared one that grows makes every
 # access from JavaScript slower), and the runtime ends with the program so

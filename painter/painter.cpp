@@ -20,7 +20,9 @@ void runPainter() {
     endProgram(0);
 }
 
-bool runFrames(PainterState& state) {
+// Never inlined: inlined into its one caller, the loop would be one call
+// that never returns again.
+[[gnu::noinline]] bool runFrames(PainterState& state) {
     // A local that no call is given the address of stays in registers,
     // where the caller's state would be kept in memory.
     PainterState frames = std::move(state);
