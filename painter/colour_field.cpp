@@ -157,7 +157,7 @@ std::uint32_t fieldColour(int column, int row, ColourOffsets offsets) {
     return fieldColourOnCanvas(column, row, offsets);
 }
 
-std::uint32_t fieldColourOnCanvas(int column, int row, ColourOffsets offsets) {
+std::uint32_t fieldColourOnCanvas(int column, int row, const ColourOffsets& offsets) {
     const FieldTable& table = fieldTable();
     if (FieldTable::isNearWhole(table.cells[FieldTable::index(column, row)]))
         return fieldColourByFormula(column, row, offsets);
