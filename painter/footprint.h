@@ -41,8 +41,13 @@ inline int wholeToInt(double whole) {
 
 inline Extent clippedExtent(double position, std::int32_t size, int length) {
     const double first = nearestWhole(position);
-    const double halfway = (size & 1) != 0 ? 2 * (position - first) : 0.0;
-    const double last = first + size + (std::abs(halfway) == 1.0 ? halfway : 0.0);
+    double last = first + size;
+    // A branch rather than a choice of values: the size stays the same for a
+    // whole pattern, so the test is always foreseen, and an even size skips it.
+    if ((size & 1) != 0) {
+        const double halfway = 2 * (position - first);
+        if (std::abs(halfway) == 1.0) last += halfway;
+    }
     if (!(first <= length - 1 && last >= 0)) return {}; // also catches NaN
     return {wholeToInt(std::max(first, 0.0)), wholeToInt(std::min(last, length - 1.0))};
 }
