@@ -19,10 +19,8 @@ inline void advanceBrush(PainterState& state) {
 // to round(position + size), each end rounded on its own, ties to even.
 // Cells known to hold their colour already are left out: all of them when
 // the footprint has not moved since the last stamp, and otherwise those
-// state.painted has marked.
-//
-// Always inlined, like the frame: clang leaves it out of line in the web
-// build, and the frame loop then keeps the state in memory for the call.
+// state.painted has marked. Always inlined: left to itself, the compiler
+// made it a call in some builds, which keeps the swing's state in memory.
 [[gnu::always_inline]] inline void stampBrush(PainterState& state) {
     const StampedCells now = footprint(state);
     if (isEmpty(now.columns) || isEmpty(now.rows)) return;

@@ -49,7 +49,7 @@ inline std::int32_t drawScaled(int scale) { return static_cast<std::int32_t>(nea
 
 // Clears the canvas, sends the brush back to the corner (its velocity is
 // kept) and draws new offsets and a new brush size.
-inline void restartPattern(PainterState& state) {
+[[gnu::always_inline]] inline void restartPattern(PainterState& state) {
     clearScreen();
     forgetPaintedCells(*state.painted);
     state.restartPending = 0;
