@@ -1,8 +1,10 @@
 // The painter's host for the web benchmark: the screen's shared canvas,
 // plotted and cleared as every backend does, with no window and no passes,
-// and no key ever held. The same source runs natively and in a browser's
-// worker, so the two differ only by their compilers and machines.
+// and the keys read as the backends read them, none ever held. The same
+// source runs natively and in a browser's worker, so the two differ only by
+// their compilers and machines.
 #include "canvas.h"
+#include "held_keys.h"
 #include "platform.h"
 #include "running_clock.h"
 
@@ -12,6 +14,7 @@
 namespace {
 
 Canvas canvas;
+HeldKeys keys;
 
 } // namespace
 
@@ -23,7 +26,7 @@ void clearScreen() { clearCanvas(canvas); }
 
 void plotPixel(int column, int row, std::uint32_t packed) { plotCell(canvas, column, row, packed); }
 
-bool isKeyHeld(int) { return false; }
+bool isKeyHeld(int scancode) { return readHeldKey(keys, scancode); }
 
 void endProgram(int status) { std::exit(status); }
 

@@ -133,7 +133,10 @@ Canvas::~Canvas() {
     return (state & keyDown) != 0;
 }
 
-void clearCanvas(Canvas& canvas) {
+// Never inlined: in the frame loop, where the restart calls it, its code
+// left the browser's compiler too few registers for the swing, whose frames
+// then took a tenth longer.
+[[gnu::noinline]] void clearCanvas(Canvas& canvas) {
     holdCanvas(canvas);
     const UsedBox used = canvas.used;
     if (isEmpty(used)) return; // all black already
