@@ -20,6 +20,7 @@ bool handOver(Canvas& canvas) {
     if (!canvas.holder.compare_exchange_strong(asked, CanvasHolder::pass, std::memory_order_release,
                                                std::memory_order_relaxed))
         return false;
+    canvas.held = false;
     heldHere = nullptr;
     return true;
 }
@@ -123,7 +124,10 @@ Canvas::~Canvas() {
 [[gnu::cold]] [[gnu::noinline]] void takeCanvas(Canvas& canvas) {
     for (;;) {
         CanvasHolder seen = canvas.holder.load(std::memory_order_relaxed);
-        if (seen == CanvasHolder::painter) return;
+        if (seen == CanvasHolder::painter) {
+            canvas.held = true;
+            return;
+        }
         if (seen == CanvasHolder::asked) {
             handOver(canvas);
         } else if (seen == CanvasHolder::pass) {
@@ -132,6 +136,7 @@ Canvas::~Canvas() {
                                                        std::memory_order_relaxed)) {
             if (heldHere != nullptr && heldHere != &canvas) letGo(*heldHere);
             heldHere = &canvas;
+            canvas.held = true;
             return;
         }
     }

@@ -84,6 +84,10 @@ struct Canvas {
     // the box.
     std::array<std::uint8_t, canvasWidth> columnPlotted{};
     std::array<std::uint8_t, canvasHeight> rowPlotted{};
+    // Whether the painter's thread holds the canvas; only that thread reads
+    // or writes it. A plain flag rather than the holder itself, so that the
+    // compiler may take its test out of a paint's loop over a column.
+    bool held = false;
 
     Canvas() = default;
     // Destroyed on the thread that plotted into it, which then forgets it.
@@ -118,7 +122,7 @@ void takeCanvas(Canvas& canvas);
 // held here (a pass may be asking for it meanwhile; it is handed over at
 // the next call).
 inline void holdCanvas(Canvas& canvas) {
-    if (canvas.holder.load(std::memory_order_relaxed) != CanvasHolder::painter) [[unlikely]]
+    if (!canvas.held || canvas.holder.load(std::memory_order_relaxed) != CanvasHolder::painter) [[unlikely]]
         takeCanvas(canvas);
 }
 
@@ -159,7 +163,7 @@ void storeCellTaken(Canvas& canvas, int column, int row, std::uint32_t packed);
 // On the painter's thread.
 inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
     if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
-    if (canvas.holder.load(std::memory_order_relaxed) != CanvasHolder::painter) [[unlikely]] {
+    if (!canvas.held) [[unlikely]] {
         storeCellTaken(canvas, column, row, packed);
         return;
     }
