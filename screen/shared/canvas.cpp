@@ -2,6 +2,7 @@
 
 #include "held_keys.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -19,6 +20,7 @@ bool handOver(Canvas& canvas) {
     if (!canvas.holder.compare_exchange_strong(asked, CanvasHolder::pass, std::memory_order_release,
                                                std::memory_order_relaxed))
         return false;
+    canvas.held = false;
     heldHere = nullptr;
     return true;
 }
@@ -88,11 +90,25 @@ bool enterAsPass(Canvas& canvas) {
 }
 
 // Black from the box's first row to its last in every column of the box.
-// Cleared column flags here rather than by a fill of their own: a held
-// Space clears a few cells in every frame, where a call of memset costs
-// more than the cells.
+// The column flags are cleared here rather than by a fill of their own.
+//
+// A box of a few rows, as a held Space clears in every frame, is blackened
+// shortRows cells a column, from its first row or fewer before the end of
+// the canvas: a fill of a fixed size is a pair of stores, where a call of
+// memset for each column costs more than the cells. The cells beyond the
+// box that it blackens too are black already or inside the box.
+constexpr int shortRows = 8;
+
 void blackenBox(Canvas& canvas, const UsedBox& used) {
     const int rows = used.rowsEnd - firstRow(used);
+    if (rows <= shortRows) {
+        for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
+            const std::size_t first = std::min(cellIndex(column, firstRow(used)), canvas.cells.size() - shortRows);
+            std::fill_n(canvas.cells.begin() + static_cast<std::ptrdiff_t>(first), shortRows, 0u);
+            canvas.columnPlotted[column] = 0;
+        }
+        return;
+    }
     for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
         std::memset(&canvas.cells[cellIndex(column, firstRow(used))], 0, sizeof(std::uint32_t) * rows);
         canvas.columnPlotted[column] = 0;
@@ -108,7 +124,10 @@ Canvas::~Canvas() {
 [[gnu::cold]] [[gnu::noinline]] void takeCanvas(Canvas& canvas) {
     for (;;) {
         CanvasHolder seen = canvas.holder.load(std::memory_order_relaxed);
-        if (seen == CanvasHolder::painter) return;
+        if (seen == CanvasHolder::painter) {
+            canvas.held = true;
+            return;
+        }
         if (seen == CanvasHolder::asked) {
             handOver(canvas);
         } else if (seen == CanvasHolder::pass) {
@@ -117,9 +136,15 @@ Canvas::~Canvas() {
                                                        std::memory_order_relaxed)) {
             if (heldHere != nullptr && heldHere != &canvas) letGo(*heldHere);
             heldHere = &canvas;
+            canvas.held = true;
             return;
         }
     }
+}
+
+[[gnu::cold]] [[gnu::noinline]] void storeCellTaken(Canvas& canvas, int column, int row, std::uint32_t packed) {
+    takeCanvas(canvas);
+    storeCell(canvas, column, row, packed);
 }
 
 // Out of line and cold: on the frame's path it would make the compiler keep

@@ -84,6 +84,10 @@ struct Canvas {
     // the box.
     std::array<std::uint8_t, canvasWidth> columnPlotted{};
     std::array<std::uint8_t, canvasHeight> rowPlotted{};
+    // Whether the painter's thread holds the canvas; only that thread reads
+    // or writes it. A plain flag rather than the holder itself, so that the
+    // compiler may take its test out of a paint's loop over a column.
+    bool held = false;
 
     Canvas() = default;
     // Destroyed on the thread that plotted into it, which then forgets it.
@@ -118,7 +122,7 @@ void takeCanvas(Canvas& canvas);
 // held here (a pass may be asking for it meanwhile; it is handed over at
 // the next call).
 inline void holdCanvas(Canvas& canvas) {
-    if (canvas.holder.load(std::memory_order_relaxed) != CanvasHolder::painter) [[unlikely]]
+    if (!canvas.held || canvas.holder.load(std::memory_order_relaxed) != CanvasHolder::painter) [[unlikely]]
         takeCanvas(canvas);
 }
 
@@ -140,10 +144,9 @@ inline void growUsedBox(Canvas& canvas, int column, int row) {
 
 // A value the cell already holds is not stored again: it would change
 // nothing on screen, yet make the next pass copy and send its row. A held
-// Enter repaints an unchanged field in every frame. On the painter's thread.
-inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
-    if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
-    holdCanvas(canvas);
+// Enter repaints an unchanged field in every frame. For a canvas this thread
+// holds.
+inline void storeCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
     std::uint32_t& cell = canvas.cells[cellIndex(column, row)];
     if (cell == packed) return;
     cell = packed;
@@ -151,6 +154,20 @@ inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) 
     // store here makes every plot wait on the one before it.
     if ((canvas.columnPlotted[column] & canvas.rowPlotted[row]) == 0) growUsedBox(canvas, column, row);
     canvas.rowChanged[row] = 1;
+}
+
+// takeCanvas, then storeCell: a call the plot leaves by, so that the plot
+// keeps none of its arguments across it.
+void storeCellTaken(Canvas& canvas, int column, int row, std::uint32_t packed);
+
+// On the painter's thread.
+inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
+    if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
+    if (!canvas.held) [[unlikely]] {
+        storeCellTaken(canvas, column, row, packed);
+        return;
+    }
+    storeCell(canvas, column, row, packed);
 }
 
 // Sets every cell to 0 and marks every row whose cells it changed. On the
