@@ -32,7 +32,12 @@ void runPainter() {
     return going;
 }
 
-void paintWholeField(ColourOffsets offsets) {
+// Out of line, so that its loops do not crowd the frame loop's registers in
+// the browser's build (inlined into runFrames, its one caller, they took a
+// tenth off a free swing's frame there), and with everything it calls built
+// in, the plot of each cell included, which the browser's build otherwise
+// left a call per cell: the paint took twice as long.
+[[gnu::noinline]] [[gnu::flatten]] void paintWholeField(ColourOffsets offsets) {
     std::array<std::uint32_t, canvasHeight> colours{};
     for (int column = 0; column < canvasWidth; ++column) {
         fieldColumn(column, 0, offsets, colours);

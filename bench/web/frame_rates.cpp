@@ -4,6 +4,7 @@
 // Prints one line per figure, "name<TAB>value<TAB>unit", then "done";
 // scripts/bench-web runs it natively and in Chromium and sets them side by
 // side.
+#include "bench_keys.h"
 #include "frame_setup.h"
 #include "painter.h"
 #include "platform.h"
@@ -70,16 +71,27 @@ double heldSpaceFramesPerSecond() {
     return best;
 }
 
-// The median paint, each onto a canvas cleared (untimed) just before.
+// The median paint, each onto a canvas cleared (untimed) just before. Made
+// as the program makes a held Enter's: in a call of runFrames, whose
+// optimised code the swings have brought in, with the brush far off and Esc
+// held as well, so that the call ends after its one frame. (A paint of its
+// own here was compiled into main, which runs once: the browser measured
+// its quickly compiled code.)
 double clearedPaintMilliseconds() {
+    PainterState state = stampingState(5, farAway);
+    holdBenchKey(enterScancode, true);
+    holdBenchKey(escScancode, true);
     std::vector<double> times;
     for (int paint = 0; paint < paints; ++paint) {
-        paintWholeField(benchOffsets);
+        runFrames(state);
         clearScreen();
+        forgetPaintedCells(*state.painted);
         const auto start = Clock::now();
-        paintWholeField(benchOffsets);
+        runFrames(state);
         times.push_back(secondsSince(start) * 1000);
     }
+    holdBenchKey(enterScancode, false);
+    holdBenchKey(escScancode, false);
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
