@@ -1,5 +1,6 @@
 #include "colour_field.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -83,9 +84,11 @@ struct FieldTable {
     std::array<std::int16_t, canvasHeight> redRowWhole{};
     std::array<std::int16_t, canvasHeight> greenRowWhole{};
     std::array<std::uint8_t, canvasWidth * canvasHeight> cells{}; // red low, green high; column-major
-    // Columns with a cell the column pass leaves to its fix-ups: a term on
-    // or near a whole number in either channel.
-    std::array<bool, canvasWidth> columnHasFixUps{};
+    // The rows of each column from the first cell the column pass leaves to
+    // its fix-ups (a term on or near a whole number in either channel) to
+    // the last; fixUpsEnd is 0 in a column without any.
+    std::array<std::int16_t, canvasWidth> fixUpsBegin{};
+    std::array<std::int16_t, canvasWidth> fixUpsEnd{};
 
     FieldTable() {
         std::array<long double, canvasHeight> cosines{};
@@ -106,7 +109,9 @@ struct FieldTable {
                 const std::uint8_t green = nibble((sines[row] + t) * 255.0L, columnWhole[column] + greenRowWhole[row]);
                 const std::uint8_t cell = static_cast<std::uint8_t>(red | (green << 4));
                 cells[index(column, row)] = cell;
-                if (needsFixUp(cell)) columnHasFixUps[column] = true;
+                if (!needsFixUp(cell)) continue;
+                if (fixUpsEnd[column] == 0) fixUpsBegin[column] = static_cast<std::int16_t>(row);
+                fixUpsEnd[column] = static_cast<std::int16_t>(row + 1);
             }
         }
     }
@@ -191,8 +196,8 @@ void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std:
         const std::int32_t green = (greenBase + greenRows[i] + (cells[i] >> 6)) >> 1;
         colours[i] = (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) | blue;
     }
-    if (!table.columnHasFixUps[column]) return;
-    for (int i = 0; i < rows; ++i) {
+    const int fixUpsEnd = std::min<int>(table.fixUpsEnd[column] - firstRow, rows);
+    for (int i = std::max(table.fixUpsBegin[column] - firstRow, 0); i < fixUpsEnd; ++i) {
         if (!FieldTable::needsFixUp(cells[i])) continue;
         colours[i] = FieldTable::isNearWhole(cells[i]) ? fieldColourByFormula(column, firstRow + i, offsets)
                                                        : table.colour(column, firstRow + i, offsets);

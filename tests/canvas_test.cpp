@@ -137,8 +137,8 @@ TEST_F(CanvasTest, ClearReachesCellsWhoseColumnsAndRowsWerePlottedBeforeAnEarlie
 }
 
 // The painter's thread holds the canvas across frames; a pass on another
-// thread gets it when the painter plots, clears or asks for a key, and gives
-// up within its wait when the painter does none of these (it has ended).
+// thread gets it when the painter clears or ends a frame with its Esc query,
+// and gives up within its wait when the painter does neither (it has ended).
 struct HandOverCase {
     const char* name;
     void (*painterStep)(Canvas&); // what the painter's thread does, over and over
@@ -147,7 +147,13 @@ struct HandOverCase {
 };
 
 const HandOverCase handOverCases[] = {
-    {"plotting", [](Canvas& canvas) { plotCell(canvas, 2, 9, 0x445566); }, true},
+    // A frame of the program: plots, then the Esc query that ends it.
+    {"plotting a frame",
+     [](Canvas& canvas) {
+         plotCell(canvas, 2, 9, 0x445566);
+         offerCanvas();
+     },
+     true},
     {"clearing", [](Canvas& canvas) { clearCanvas(canvas); }, true, false},
     // A brush far off the canvas: no plot, but three key queries a frame.
     {"asking for keys", [](Canvas&) { offerCanvas(); }, true},
@@ -184,6 +190,28 @@ TEST_F(CanvasTest, APassGetsTheCanvasWhenThePaintersThreadChecksIn) {
         EXPECT_GE((c.passGetsIn ? bands : later).count, 1)
             << c.name << ": the plotted row, in the first pass that got in";
         EXPECT_EQ(shownAt(1, 9), 0x123456u) << c.name;
+    }
+}
+
+// Once it has handed the canvas over, the painter's next plot takes it back
+// before it stores anything, wherever the plot lands: in a column plotted
+// before as much as in a new one.
+TEST_F(CanvasTest, ThePlotAfterAHandOverTakesTheCanvasBack) {
+    for (const int column : {5, 6}) {
+        canvas = std::make_unique<Canvas>();
+        plotCell(*canvas, 5, 9, 1); // held here from now on
+        std::atomic<bool> passed{false};
+        std::thread passer([&] {
+            Shown own;
+            while (takeChangedRows(*canvas, own.pixels.data(), canvasWidth).missed) {
+            }
+            passed.store(true);
+        });
+        while (!passed.load()) offerCanvas();
+        passer.join();
+        plotCell(*canvas, column, 9, 2);
+        EXPECT_EQ(canvas->holder.load(), CanvasHolder::painter) << "a plot in column " << column;
+        EXPECT_TRUE(canvas->held) << "a plot in column " << column;
     }
 }
 

@@ -21,6 +21,9 @@ bool handOver(Canvas& canvas) {
                                                std::memory_order_relaxed))
         return false;
     canvas.held = false;
+    // The next plot in each column then takes the canvas back.
+    for (int column = firstColumn(canvas.used); column < canvas.used.columnsEnd; ++column)
+        canvas.columnPlotted[column] = 0;
     heldHere = nullptr;
     return true;
 }
@@ -142,9 +145,9 @@ Canvas::~Canvas() {
     }
 }
 
-[[gnu::cold]] [[gnu::noinline]] void storeCellTaken(Canvas& canvas, int column, int row, std::uint32_t packed) {
-    takeCanvas(canvas);
-    storeCell(canvas, column, row, packed);
+[[gnu::cold]] [[gnu::noinline]] void plotTakingCanvas(Canvas& canvas, int column, int row, std::uint32_t packed) {
+    holdCanvas(canvas);
+    plotCell(canvas, column, row, packed);
 }
 
 // Out of line and cold: on the frame's path it would make the compiler keep

@@ -71,12 +71,14 @@ struct Canvas {
     // Set by markAllRowsChanged from any thread, taken by the next pass.
     std::atomic<bool> allRowsChanged{false};
 
-    // Everything below belongs to the canvas's holder.
+    // The cells and the row marks belong to the canvas's holder.
     std::array<std::uint32_t, canvasWidth * canvasHeight> cells{};
     // A mark is 32 bits where one byte would do: every plot stores one after
     // its cell, and with byte marks a whole-field paint after a clear took a
     // third longer on the development machine (AMD EPYC); 1.4 KiB more.
     std::array<std::uint32_t, canvasHeight> rowChanged{};
+
+    // The rest is the painter's thread's alone, held or not.
     UsedBox used;
     // 1 for the columns and the rows that hold a cell plotted since the last
     // clear, all inside the box: a plot tests two flags where four bounds
@@ -84,9 +86,7 @@ struct Canvas {
     // the box.
     std::array<std::uint8_t, canvasWidth> columnPlotted{};
     std::array<std::uint8_t, canvasHeight> rowPlotted{};
-    // Whether the painter's thread holds the canvas; only that thread reads
-    // or writes it. A plain flag rather than the holder itself, so that the
-    // compiler may take its test out of a paint's loop over a column.
+    // Whether the painter's thread holds the canvas.
     bool held = false;
 
     Canvas() = default;
@@ -142,32 +142,45 @@ inline void growUsedBox(Canvas& canvas, int column, int row) {
     canvas.rowPlotted[row] = 1;
 }
 
-// A value the cell already holds is not stored again: it would change
-// nothing on screen, yet make the next pass copy and send its row. A held
-// Enter repaints an unchanged field in every frame. For a canvas this thread
-// holds.
-inline void storeCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
+// holdCanvas, then the plot: the call a plot leaves by, so that the plot
+// keeps none of its arguments across it.
+void plotTakingCanvas(Canvas& canvas, int column, int row, std::uint32_t packed);
+
+// A plot into a cell outside the flagged columns and rows: it may grow the
+// box, and it is where the canvas is taken back, since handing it over
+// clears the box's column flags.
+inline void plotGrowingCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
+    if (!canvas.held) [[unlikely]] {
+        plotTakingCanvas(canvas, column, row, packed);
+        return;
+    }
     std::uint32_t& cell = canvas.cells[cellIndex(column, row)];
     if (cell == packed) return;
     cell = packed;
-    // The box is stored only when it grows, which is rare: an unconditional
-    // store here makes every plot wait on the one before it.
-    if ((canvas.columnPlotted[column] & canvas.rowPlotted[row]) == 0) growUsedBox(canvas, column, row);
+    growUsedBox(canvas, column, row);
     canvas.rowChanged[row] = 1;
 }
 
-// takeCanvas, then storeCell: a call the plot leaves by, so that the plot
-// keeps none of its arguments across it.
-void storeCellTaken(Canvas& canvas, int column, int row, std::uint32_t packed);
-
-// On the painter's thread.
+// A value the cell already holds is not stored again: it would change
+// nothing on screen, yet make the next pass copy and send its row. A held
+// Enter repaints an unchanged field in every frame. On the painter's thread.
+//
+// A cell whose column and row are both flagged lies in the box, and then
+// the canvas is held: the flags are the painter's own, and handing the
+// canvas over clears the box's column flags, so that the first plot in each
+// column after it tests whether the canvas is held. The box is stored only
+// when it grows, which is rare: an unconditional store here makes every
+// plot wait on the one before it.
 inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
     if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
-    if (!canvas.held) [[unlikely]] {
-        storeCellTaken(canvas, column, row, packed);
+    if ((canvas.columnPlotted[column] & canvas.rowPlotted[row]) == 0) [[unlikely]] {
+        plotGrowingCell(canvas, column, row, packed);
         return;
     }
-    storeCell(canvas, column, row, packed);
+    std::uint32_t& cell = canvas.cells[cellIndex(column, row)];
+    if (cell == packed) return;
+    cell = packed;
+    canvas.rowChanged[row] = 1;
 }
 
 // Sets every cell to 0 and marks every row whose cells it changed. On the
