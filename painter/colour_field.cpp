@@ -172,7 +172,7 @@ std::uint32_t fieldColourOnCanvas(int column, int row, const ColourOffsets& offs
     return table.colour(column, row, offsets);
 }
 
-void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std::uint32_t> colours) {
+void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const std::span<std::uint32_t>& colours) {
     const int rows = static_cast<int>(colours.size());
     const bool onCanvas = isOnCanvas(column, firstRow) && rows <= canvasHeight - firstRow;
     if (!onCanvas || !tablesCover(offsets)) {

@@ -27,7 +27,7 @@ void plotRun(PaintedCells& painted, int column, int row, int count, ColourOffset
         // restart: the run's colours computed together, then a plain walk
         // down the rows, with no chain through the bits.
         std::array<std::uint32_t, runRows> colours;
-        fieldColumn(column, row, offsets, std::span(colours.data(), static_cast<std::size_t>(count)));
+        fieldColumn(column, row, offsets, std::span<std::uint32_t>(colours.data(), static_cast<std::size_t>(count)));
         for (int i = 0; i < count; ++i) plotPixel(column, row + i, colours[i]);
     } else {
         for (std::uint64_t left = missing; left != 0; left &= left - 1) {
