@@ -192,8 +192,11 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
         if (canvas.rowChanged[row] == 0 && !all) continue;
         canvas.rowChanged[row] = 0;
         std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
+        // One load a cell: vectorised, the compiler gathers the column-major
+        // cells four at a time, and the copy took twice as long. A relaxed
+        // load is a plain one everywhere, the browser included.
         for (int column = 0; column < canvasWidth; ++column)
-            target[column] = canvas.cells[cellIndex(column, row)] & 0x00FFFFFFu;
+            target[column] = __atomic_load_n(&canvas.cells[cellIndex(column, row)], __ATOMIC_RELAXED) & 0x00FFFFFFu;
         if (row == bandEnd)
             ++result.bands[result.count - 1].rowCount;
         else

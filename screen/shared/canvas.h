@@ -7,11 +7,11 @@
 // store is sequentially consistent, a locked exchange on x86). A pass that
 // wants the rows asks for the canvas through one word, the holder, and
 // through the Esc key's state (held_keys.h). The painter's thread reads the
-// holder in each plot and clear, and Esc's state at the end of every frame,
-// so also while it plots nothing; it hands the canvas over with a release.
-// The pass takes it with an acquire, copies the changed rows, clears their
-// marks and hands it back; the painter's next plot or clear takes it again
-// with an acquire.
+// holder in each clear and in each plot that grows the box, and Esc's state
+// at the end of every frame, so also while it plots nothing; it hands the
+// canvas over with a release. The pass takes it with an acquire, copies the
+// changed rows, clears their marks and hands it back; the painter's next
+// clear, or next plot in any column, takes it again with an acquire.
 //
 // A pass that runs on the painter's own thread, between two frames (the
 // single-threaded web build), finds the canvas held by its thread and reads
@@ -117,10 +117,10 @@ struct RowBands {
 // it to come back, and takes it.
 void takeCanvas(Canvas& canvas);
 
-// On the painter's thread, before it touches the canvas. One relaxed load:
-// only the painter's thread sets painter, so reading it means the canvas is
-// held here (a pass may be asking for it meanwhile; it is handed over at
-// the next call).
+// On the painter's thread, before it touches the canvas: takes it if it is
+// not held, and hands it over first if a pass asks. Only the painter's
+// thread sets painter, so reading it (a relaxed load) with held set means
+// the canvas is held here.
 inline void holdCanvas(Canvas& canvas) {
     if (!canvas.held || canvas.holder.load(std::memory_order_relaxed) != CanvasHolder::painter) [[unlikely]]
         takeCanvas(canvas);
