@@ -46,8 +46,8 @@ void pass(benchmark::State& state) {
     long bands = 0;
     const long callsBefore = sdlCalls;
     for (auto _ : state) {
-        for (int row = firstRow; row < firstRow + rowCount; ++row)
-            buffers->canvas.rowChanged[row].store(1, std::memory_order_release);
+        holdCanvas(buffers->canvas); // as the painter's thread that plotted them
+        for (int row = firstRow; row < firstRow + rowCount; ++row) buffers->canvas.rowChanged[row] = 1;
         bands += presentChangedRows(buffers->canvas, target);
     }
     const auto passes = static_cast<double>(state.iterations());
@@ -70,8 +70,8 @@ void copy(benchmark::State& state) {
     const auto buffers = std::make_unique<Buffers>();
     const int firstRow = rowCount == canvasHeight ? 0 : canvasHeight / 2;
     for (auto _ : state) {
-        for (int row = firstRow; row < firstRow + rowCount; ++row)
-            buffers->canvas.rowChanged[row].store(1, std::memory_order_release);
+        holdCanvas(buffers->canvas); // as the painter's thread that plotted them
+        for (int row = firstRow; row < firstRow + rowCount; ++row) buffers->canvas.rowChanged[row] = 1;
         benchmark::DoNotOptimize(takeChangedRows(buffers->canvas, buffers->staging, canvasWidth));
     }
 }

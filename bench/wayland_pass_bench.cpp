@@ -49,8 +49,8 @@ bool openX11Window() {
 
 void markRows(Canvas& canvas, int rowCount) {
     const int firstRow = rowCount == canvasHeight ? 0 : canvasHeight / 2;
-    for (int row = firstRow; row < firstRow + rowCount; ++row)
-        canvas.rowChanged[row].store(1, std::memory_order_release);
+    holdCanvas(canvas); // as the painter's thread that plotted them
+    for (int row = firstRow; row < firstRow + rowCount; ++row) canvas.rowChanged[row] = 1;
 }
 
 void x11Pass(benchmark::State& state) {

@@ -30,6 +30,23 @@ function(web_single_thread)
   set_target_properties(${ARGN} PROPERTIES OMBRELQUAZIT_WEB_FLAVOUR single)
 endfunction()
 
+# WebAssembly SIMD, which every browser that runs threads has: the field's
+# columns are computed four rows at a time, and a whole-field paint takes a
+# quarter less. Given to the link too, where the optimised code is made. The
+# single-thread flavour goes without: it is the page for browsers that lack
+# something, and a module with SIMD would not even compile in one that lacks
+# that too.
+set(threaded $<NOT:$<STREQUAL:$<TARGET_PROPERTY:OMBRELQUAZIT_WEB_FLAVOUR>,single>>)
+add_compile_options($<${threaded}:-msimd128>)
+add_link_options($<${threaded}:-msimd128>)
+unset(threaded)
+
+# The frame loop runs in calls of runFrames, so that the browser can swap in
+# its optimised code between two calls; binaryen inlines every function that
+# has one caller, however large, which would make the loop one endless call
+# again. Only a function of more than 1000 expressions is kept apart.
+add_link_options(-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=1000)
+
 # The page's program with threads: main on a worker, so that the endless
 # frame loop never holds up the page; a fixed memory (a shared one that
 # grows makes every access from JavaScript slower), and the runtime ends

@@ -19,8 +19,9 @@ inline void advanceBrush(PainterState& state) {
 // to round(position + size), each end rounded on its own, ties to even.
 // Cells known to hold their colour already are left out: all of them when
 // the footprint has not moved since the last stamp, and otherwise those
-// state.painted has marked.
-inline void stampBrush(PainterState& state) {
+// state.painted has marked. Always inlined: left to itself, the compiler
+// made it a call in some builds, which keeps the swing's state in memory.
+[[gnu::always_inline]] inline void stampBrush(PainterState& state) {
     const StampedCells now = footprint(state);
     if (isEmpty(now.columns) || isEmpty(now.rows)) return;
     if (sameExtent(now.columns, state.stamped.columns) && sameExtent(now.rows, state.stamped.rows)) return;
@@ -28,7 +29,7 @@ inline void stampBrush(PainterState& state) {
     const PaintedCells& painted = *state.painted;
     if (holdsCells(painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last)) return;
     plotUnpaintedCells(*state.painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last,
-                       state.offsets);
+                       copyOf(state.offsets));
 }
 
 // Accelerates the brush by 0.001 pixels per frame toward each centre line;

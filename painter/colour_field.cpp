@@ -1,5 +1,6 @@
 #include "colour_field.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -83,7 +84,11 @@ struct FieldTable {
     std::array<std::int16_t, canvasHeight> redRowWhole{};
     std::array<std::int16_t, canvasHeight> greenRowWhole{};
     std::array<std::uint8_t, canvasWidth * canvasHeight> cells{}; // red low, green high; column-major
-    std::array<bool, canvasWidth> columnHasNearWhole{};
+    // The rows of each column from the first cell the column pass leaves to
+    // its fix-ups (a term on or near a whole number in either channel) to
+    // the last; fixUpsEnd is 0 in a column without any.
+    std::array<std::int16_t, canvasWidth> fixUpsBegin{};
+    std::array<std::int16_t, canvasWidth> fixUpsEnd{};
 
     FieldTable() {
         std::array<long double, canvasHeight> cosines{};
@@ -104,7 +109,9 @@ struct FieldTable {
                 const std::uint8_t green = nibble((sines[row] + t) * 255.0L, columnWhole[column] + greenRowWhole[row]);
                 const std::uint8_t cell = static_cast<std::uint8_t>(red | (green << 4));
                 cells[index(column, row)] = cell;
-                if (isNearWhole(cell)) columnHasNearWhole[column] = true;
+                if (!needsFixUp(cell)) continue;
+                if (fixUpsEnd[column] == 0) fixUpsBegin[column] = static_cast<std::int16_t>(row);
+                fixUpsEnd[column] = static_cast<std::int16_t>(row + 1);
             }
         }
     }
@@ -118,6 +125,7 @@ struct FieldTable {
     }
 
     static bool isNearWhole(std::uint8_t cell) { return (cell & (nearWhole | nearWhole << 4)) != 0; }
+    static bool needsFixUp(std::uint8_t cell) { return (cell & (3 | 3 << 4)) != 0; }
 
     static int index(int column, int row) { return column * canvasHeight + row; }
 
@@ -157,14 +165,14 @@ std::uint32_t fieldColour(int column, int row, ColourOffsets offsets) {
     return fieldColourOnCanvas(column, row, offsets);
 }
 
-std::uint32_t fieldColourOnCanvas(int column, int row, ColourOffsets offsets) {
+std::uint32_t fieldColourOnCanvas(int column, int row, const ColourOffsets& offsets) {
     const FieldTable& table = fieldTable();
     if (FieldTable::isNearWhole(table.cells[FieldTable::index(column, row)]))
         return fieldColourByFormula(column, row, offsets);
     return table.colour(column, row, offsets);
 }
 
-void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std::uint32_t> colours) {
+void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const std::span<std::uint32_t>& colours) {
     const int rows = static_cast<int>(colours.size());
     const bool onCanvas = isOnCanvas(column, firstRow) && rows <= canvasHeight - firstRow;
     if (!onCanvas || !tablesCover(offsets)) {
@@ -172,10 +180,26 @@ void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std:
         return;
     }
     const FieldTable& table = fieldTable();
-    // One branch-free pass the compiler can vectorise, then the rare fix-ups.
-    for (int i = 0; i < rows; ++i) colours[i] = table.colour(column, firstRow + i, offsets);
-    if (!table.columnHasNearWhole[column]) return;
-    for (int i = 0; i < rows; ++i)
-        if (FieldTable::isNearWhole(table.cells[FieldTable::index(column, firstRow + i)]))
-            colours[i] = fieldColourByFormula(column, firstRow + i, offsets);
+    // One branch-free pass the compiler can vectorise, for cells whose terms
+    // lie inside (0, 1) of a whole number: there round((o + n + f) / 2) is
+    // (o + n + 1) >> 1, with n the column's whole part, the row's and the
+    // correction (stored + 1) together. Then the rare fix-ups: terms on a
+    // whole number take the tie rule, terms near one the formula.
+    const std::int32_t redBase = offsets.redOffset + table.columnWhole[column];
+    const std::int32_t greenBase = offsets.greenOffset + table.columnWhole[column];
+    const std::uint8_t* cells = table.cells.data() + FieldTable::index(column, firstRow);
+    const std::int16_t* redRows = table.redRowWhole.data() + firstRow;
+    const std::int16_t* greenRows = table.greenRowWhole.data() + firstRow;
+    const auto blue = static_cast<std::uint32_t>(offsets.blueValue);
+    for (int i = 0; i < rows; ++i) {
+        const std::int32_t red = (redBase + redRows[i] + ((cells[i] >> 2) & 3)) >> 1;
+        const std::int32_t green = (greenBase + greenRows[i] + (cells[i] >> 6)) >> 1;
+        colours[i] = (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) | blue;
+    }
+    const int fixUpsEnd = std::min<int>(table.fixUpsEnd[column] - firstRow, rows);
+    for (int i = std::max(table.fixUpsBegin[column] - firstRow, 0); i < fixUpsEnd; ++i) {
+        if (!FieldTable::needsFixUp(cells[i])) continue;
+        colours[i] = FieldTable::isNearWhole(cells[i]) ? fieldColourByFormula(column, firstRow + i, offsets)
+                                                       : table.colour(column, firstRow + i, offsets);
+    }
 }

@@ -26,11 +26,15 @@ bool tablesCover(ColourOffsets offsets);
 
 // fieldColour for a position on the canvas and offsets the tables cover,
 // without checking either: a stamp checks them once for all its cells.
-std::uint32_t fieldColourOnCanvas(int column, int row, ColourOffsets offsets);
+// The offsets by reference: in WebAssembly a record passed by value is
+// copied for every call, and a stamp calls this for every cell.
+std::uint32_t fieldColourOnCanvas(int column, int row, const ColourOffsets& offsets);
 
 // The field down part of one column: colours[i] = fieldColour(column,
 // firstRow + i, offsets), computed much faster than by separate calls.
-void fieldColumn(int column, int firstRow, ColourOffsets offsets, std::span<std::uint32_t> colours);
+// The offsets and the span by reference, like fieldColourOnCanvas's
+// offsets: a stamp calls it for every column.
+void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const std::span<std::uint32_t>& colours);
 
 // The field computed straight from its formula in extended precision, for
 // any position. Off the canvas the channels can leave the 32-bit range;

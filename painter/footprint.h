@@ -31,12 +31,25 @@ inline double nearestWhole(double value) {
 // Clipping happens on the rounded floating-point ends, before any
 // conversion to int, so a brush that has swung arbitrarily far away costs
 // nothing and stays defined (NaN and infinities give an empty extent).
+// A whole number from 0 to 2^31 - 1 as an int, from the low bits of its sum
+// with 2^52, which is exact. In WebAssembly a conversion of a double to an
+// int must trap or saturate out of range, and the browser checks each one
+// with two conversions and a compare; the ends here are on the canvas already.
+inline int wholeToInt(double whole) {
+    return static_cast<int>(static_cast<std::uint32_t>(__builtin_bit_cast(std::uint64_t, whole + 0x1p52)));
+}
+
 inline Extent clippedExtent(double position, std::int32_t size, int length) {
     const double first = nearestWhole(position);
-    const double halfway = (size & 1) != 0 ? 2 * (position - first) : 0.0;
-    const double last = first + size + (std::abs(halfway) == 1.0 ? halfway : 0.0);
+    double last = first + size;
+    // A branch rather than a choice of values: the size stays the same for a
+    // whole pattern, so the test is always foreseen, and an even size skips it.
+    if ((size & 1) != 0) {
+        const double halfway = 2 * (position - first);
+        if (std::abs(halfway) == 1.0) last += halfway;
+    }
     if (!(first <= length - 1 && last >= 0)) return {}; // also catches NaN
-    return {static_cast<int>(std::max(first, 0.0)), static_cast<int>(std::min(last, length - 1.0))};
+    return {wholeToInt(std::max(first, 0.0)), wholeToInt(std::min(last, length - 1.0))};
 }
 
 inline bool isEmpty(Extent extent) { return extent.first > extent.last; }

@@ -3,7 +3,9 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <span>
 
 namespace {
 
@@ -22,8 +24,11 @@ void plotRun(PaintedCells& painted, int column, int row, int count, ColourOffset
     if (missing == 0) return;
     if (missing == rows) {
         // Nothing of the run is plotted yet, as in every stamp after a
-        // restart: a plain walk down the rows, with no chain through the bits.
-        for (int i = 0; i < count; ++i) plotPixel(column, row + i, fieldColourOnCanvas(column, row + i, offsets));
+        // restart: the run's colours computed together, then a plain walk
+        // down the rows, with no chain through the bits.
+        std::array<std::uint32_t, runRows> colours;
+        fieldColumn(column, row, offsets, std::span<std::uint32_t>(colours.data(), static_cast<std::size_t>(count)));
+        for (int i = 0; i < count; ++i) plotPixel(column, row + i, colours[i]);
     } else {
         for (std::uint64_t left = missing; left != 0; left &= left - 1) {
             const int i = std::countr_zero(left);

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <array>
+#include <utility>
 
 void startPainter(PainterState& state) {
     setWindowTitle(windowCaption);
@@ -14,12 +15,29 @@ void startPainter(PainterState& state) {
 void runPainter() {
     PainterState state;
     startPainter(state);
-    while (runFrame(state)) {
+    while (runFrames(state)) {
     }
     endProgram(0);
 }
 
-void paintWholeField(ColourOffsets offsets) {
+// Never inlined: inlined into its one caller, the loop would be one call
+// that never returns again.
+[[gnu::noinline]] bool runFrames(PainterState& state) {
+    // A local that no call is given the address of stays in registers,
+    // where the caller's state would be kept in memory.
+    PainterState frames = std::move(state);
+    bool going = true;
+    for (int frame = 0; frame < framesPerCall && going; ++frame) going = runFrame(frames);
+    state = std::move(frames);
+    return going;
+}
+
+// Out of line, so that its loops do not crowd the frame loop's registers in
+// the browser's build (inlined into runFrames, its one caller, they took a
+// tenth off a free swing's frame there), and with everything it calls built
+// in, the plot of each cell included, which the browser's build otherwise
+// left a call per cell: the paint took twice as long.
+[[gnu::noinline]] [[gnu::flatten]] void paintWholeField(ColourOffsets offsets) {
     std::array<std::uint32_t, canvasHeight> colours{};
     for (int column = 0; column < canvasWidth; ++column) {
         fieldColumn(column, 0, offsets, colours);

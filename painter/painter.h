@@ -49,7 +49,7 @@ inline std::int32_t drawScaled(int scale) { return static_cast<std::int32_t>(nea
 
 // Clears the canvas, sends the brush back to the corner (its velocity is
 // kept) and draws new offsets and a new brush size.
-inline void restartPattern(PainterState& state) {
+[[gnu::always_inline]] inline void restartPattern(PainterState& state) {
     clearScreen();
     forgetPaintedCells(*state.painted);
     state.restartPending = 0;
@@ -72,6 +72,16 @@ inline void restartPattern(PainterState& state) {
     stampBrush(state);
     steerBrush(state);
     if (isKeyHeld(spaceScancode)) state.restartPending = 1;
-    if (isKeyHeld(enterScancode)) paintFieldUnlessPainted(*state.painted, state.offsets);
+    if (isKeyHeld(enterScancode)) paintFieldUnlessPainted(*state.painted, copyOf(state.offsets));
     return !isKeyHeld(escScancode);
 }
+
+// The frames of runFrames' one call.
+inline constexpr int framesPerCall = 1 << 16;
+
+// Runs framesPerCall frames, or fewer when Esc ends them, and returns
+// whether Esc did not. The program's frame loop calls it again and again: a
+// WebAssembly engine first runs a function as quickly compiled code and
+// swaps in its optimised code only at a later call, so a loop that never
+// returned would run the quick code for ever.
+bool runFrames(PainterState& state);

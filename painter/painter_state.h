@@ -20,6 +20,14 @@ struct StampedCells {
     Extent rows;
 };
 
+// A new record of the same offsets, for a call that takes them. In
+// WebAssembly a record argument is passed by its address: given the state's
+// own offsets, the call would receive an address inside the state, which
+// then lives in memory, and the swing's position and velocity with it.
+inline ColourOffsets copyOf(const ColourOffsets& offsets) {
+    return {offsets.redOffset, offsets.greenOffset, offsets.blueValue};
+}
+
 struct PainterState {
     double positionX = 0; // brush's top-left corner, canvas pixels
     double positionY = 0;
@@ -30,7 +38,8 @@ struct PainterState {
     std::int32_t brushSize = 0; // 0-5: the brush covers size + 1 pixels a side
     StampedCells stamped;       // emptied by every clear
     // Forgotten by every clear. Kept on the heap: its address is handed to
-    // the stamp, and the state's own never is, so that the swing's position
+    // the stamp, and the state's own never is (nor its offsets' address, see
+    // copyOf), so that the swing's position
     // and velocity stay in registers from frame to frame.
     std::unique_ptr<PaintedCells> painted = std::make_unique<PaintedCells>();
 };

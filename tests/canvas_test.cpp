@@ -11,6 +11,11 @@
 
 namespace {
 
+// Passes on a thread of their own come this far apart rather than 10 ms; a
+// pass that asks again the moment it has given the canvas back leaves the
+// painter a few plots per copy of the whole canvas.
+constexpr auto passGap = std::chrono::microseconds(20);
+
 struct Shown {
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(canvasWidth * canvasHeight, 0xABABABAB);
 };
@@ -33,7 +38,7 @@ TEST_F(CanvasTest, APassCopiesOnlyChangedRowsWithoutTheTopByte) {
     EXPECT_EQ(shownAt(3, 7), 0x00123456u);
     EXPECT_EQ(shownAt(4, 7), 0u);
     EXPECT_EQ(shownAt(3, 6), 0xABABABABu) << "unchanged rows are not touched";
-    EXPECT_EQ(canvas->cells[cellIndex(3, 7)].load(), 0xFF123456u) << "the canvas keeps all 32 bits";
+    EXPECT_EQ(canvas->cells[cellIndex(3, 7)], 0xFF123456u) << "the canvas keeps all 32 bits";
 }
 
 TEST_F(CanvasTest, APassWithNothingChangedReportsNothing) {
@@ -79,7 +84,7 @@ TEST_F(CanvasTest, ClearBlackensEverythingAndSendsOnlyTheRowsItMayHaveChanged) {
     EXPECT_EQ(bands.bands[0].firstRow, 7);
     EXPECT_EQ(bands.bands[0].rowCount, canvasHeight - 7);
     for (const std::uint32_t pixel : shown.pixels) ASSERT_EQ(pixel, 0u);
-    for (int i = 0; i < canvasWidth * canvasHeight; ++i) ASSERT_EQ(canvas->cells[i].load(), 0u) << "cell " << i;
+    for (int i = 0; i < canvasWidth * canvasHeight; ++i) ASSERT_EQ(canvas->cells[i], 0u) << "cell " << i;
     clearCanvas(*canvas);
     EXPECT_EQ(pass().count, 0) << "a clear of a black canvas changes nothing";
 }
@@ -112,8 +117,8 @@ TEST_F(CanvasTest, ClearReachesCellsPlottedAfterAnEarlierClear) {
     clearCanvas(*canvas);
     plotCell(*canvas, 600, 400, 9);
     clearCanvas(*canvas);
-    EXPECT_EQ(canvas->cells[cellIndex(1, 1)].load(), 0u);
-    EXPECT_EQ(canvas->cells[cellIndex(600, 400)].load(), 0u);
+    EXPECT_EQ(canvas->cells[cellIndex(1, 1)], 0u);
+    EXPECT_EQ(canvas->cells[cellIndex(600, 400)], 0u);
 }
 
 // After the clear, (1, last) and (5, 1) are new, though their columns and
@@ -127,58 +132,120 @@ TEST_F(CanvasTest, ClearReachesCellsWhoseColumnsAndRowsWerePlottedBeforeAnEarlie
         for (const auto& [column, row] : {std::pair{1, 1}, {1, last}, {5, 1}}) plotCell(*canvas, column, row, 9);
         clearCanvas(*canvas);
         for (const auto& [column, row] : {std::pair{1, 1}, {1, last}, {5, 1}})
-            EXPECT_EQ(canvas->cells[cellIndex(column, row)].load(), 0u)
-                << column << ", " << row << ", box to row " << last;
+            EXPECT_EQ(canvas->cells[cellIndex(column, row)], 0u) << column << ", " << row << ", box to row " << last;
     }
 }
 
-// A painter that clears in every frame (Space held) would take the lock
-// back before a waiting pass wakes up. A pass that has said it is waiting
-// therefore goes first: no clear completes until it has had its turn.
-TEST_F(CanvasTest, NoClearCompletesWhileAPassIsWaiting) {
-    canvas->passWaiting.store(true);
-    std::atomic<bool> stop{false};
-    std::atomic<int> clears{0};
-    std::thread painter([&] {
-        while (!stop.load()) {
-            plotCell(*canvas, 1, 1, 7); // a clear of a black canvas has nothing to do
-            clearCanvas(*canvas);
-            clears.fetch_add(1);
+// The painter's thread holds the canvas across frames; a pass on another
+// thread gets it when the painter clears or ends a frame with its Esc query,
+// and gives up within its wait when the painter does neither (it has ended).
+struct HandOverCase {
+    const char* name;
+    void (*painterStep)(Canvas&); // what the painter's thread does, over and over
+    bool passGetsIn;
+    bool keepsPlot = true; // the step leaves the first plot in place
+};
+
+const HandOverCase handOverCases[] = {
+    // A frame of the program: plots, then the Esc query that ends it.
+    {"plotting a frame",
+     [](Canvas& canvas) {
+         plotCell(canvas, 2, 9, 0x445566);
+         offerCanvas();
+     },
+     true},
+    {"clearing", [](Canvas& canvas) { clearCanvas(canvas); }, true, false},
+    // A brush far off the canvas: no plot, but three key queries a frame.
+    {"asking for keys", [](Canvas&) { offerCanvas(); }, true},
+    {"doing nothing", [](Canvas&) { std::this_thread::yield(); }, false},
+};
+
+TEST_F(CanvasTest, APassGetsTheCanvasWhenThePaintersThreadChecksIn) {
+    for (const HandOverCase& c : handOverCases) {
+        canvas = std::make_unique<Canvas>();
+        std::atomic<bool> holding{false};
+        std::atomic<bool> stepping{true};
+        std::atomic<bool> done{false};
+        std::thread painter([&] {
+            plotCell(*canvas, 1, 9, 0x123456); // holds the canvas from here on
+            holding.store(true);
+            while (stepping.load()) c.painterStep(*canvas);
+            while (!done.load()) offerCanvas(); // frames again
+        });
+        while (!holding.load()) std::this_thread::yield();
+        const auto start = std::chrono::steady_clock::now();
+        const RowBands bands = pass();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        stepping.store(false);
+        const RowBands later = pass();
+        done.store(true);
+        painter.join();
+        EXPECT_EQ(bands.missed, !c.passGetsIn) << c.name;
+        if (!c.passGetsIn) {
+            EXPECT_EQ(bands.count, 0) << c.name;
+            EXPECT_LT(waited, std::chrono::seconds(1)) << c.name << ": a pass must not wait for a painter that is gone";
         }
-    });
-    // Back-to-back clears take microseconds each; 100 ms would see thousands.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int clearsWhileWaiting = clears.load();
-    canvas->passWaiting.store(false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (clears.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    stop.store(true);
-    painter.join();
-    EXPECT_EQ(clearsWhileWaiting, 0);
-    EXPECT_GT(clears.load(), 0) << "the clears did not resume once no pass was waiting";
+        EXPECT_FALSE(later.missed) << c.name;
+        if (!c.keepsPlot) continue;
+        EXPECT_GE((c.passGetsIn ? bands : later).count, 1)
+            << c.name << ": the plotted row, in the first pass that got in";
+        EXPECT_EQ(shownAt(1, 9), 0x123456u) << c.name;
+    }
 }
 
-// The same with a real pass thread: each pass waits for at most the clear
-// in progress.
+// Once it has handed the canvas over, the painter's next plot takes it back
+// before it stores anything, wherever the plot lands: in a column plotted
+// before as much as in a new one.
+TEST_F(CanvasTest, ThePlotAfterAHandOverTakesTheCanvasBack) {
+    for (const int column : {5, 6}) {
+        canvas = std::make_unique<Canvas>();
+        plotCell(*canvas, 5, 9, 1); // held here from now on
+        std::atomic<bool> passed{false};
+        std::thread passer([&] {
+            Shown own;
+            while (takeChangedRows(*canvas, own.pixels.data(), canvasWidth).missed) {
+            }
+            passed.store(true);
+        });
+        while (!passed.load()) offerCanvas();
+        passer.join();
+        plotCell(*canvas, column, 9, 2);
+        EXPECT_EQ(canvas->holder.load(), CanvasHolder::painter) << "a plot in column " << column;
+        EXPECT_TRUE(canvas->held) << "a plot in column " << column;
+    }
+}
+
+TEST_F(CanvasTest, APassOnThePaintersOwnThreadReadsTheCanvasAtOnce) {
+    plotCell(*canvas, 4, 4, 9); // this thread holds the canvas, as between two frames
+    const RowBands bands = pass();
+    EXPECT_FALSE(bands.missed);
+    EXPECT_EQ(bands.count, 1);
+    EXPECT_EQ(shownAt(4, 4), 9u);
+}
+
+// A painter that clears in every frame (Space held) gives the canvas to
+// the passes that ask, and they do not have to wait it out.
 TEST_F(CanvasTest, PassesKeepTheirTurnWhileThePainterClearsNonStop) {
-    constexpr int clears = 1000;
     std::atomic<bool> painting{true};
     std::atomic<int> passes{0};
+    std::atomic<int> missed{0};
     std::thread passer([&] {
         Shown own;
         while (painting.load()) {
-            takeChangedRows(*canvas, own.pixels.data(), canvasWidth);
+            if (takeChangedRows(*canvas, own.pixels.data(), canvasWidth).missed) missed.fetch_add(1);
             passes.fetch_add(1);
+            std::this_thread::sleep_for(passGap);
         }
     });
-    while (passes.load() == 0) std::this_thread::yield(); // the count starts with the pass thread
-    for (int i = 0; i < clears; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
         for (int column = 0; column < canvasWidth; ++column) plotCell(*canvas, column, i % canvasHeight, 1 + i);
         clearCanvas(*canvas);
     }
     painting.store(false);
     passer.join();
-    EXPECT_GE(passes.load(), clears / 2);
+    EXPECT_GE(passes.load(), 20) << "200 ms of passes a few tens of microseconds apart";
+    EXPECT_LE(missed.load(), passes.load() / 10) << "passes that waited for the painter in vain";
 }
 
 // A clear is one call: a pass shows all of it or none of it. Every round
@@ -197,7 +264,8 @@ TEST_F(CanvasTest, NoPassShowsHalfAClear) {
         Shown own;
         while (painting.load()) {
             const long before = watched.load();
-            takeChangedRows(*canvas, own.pixels.data(), canvasWidth);
+            std::this_thread::sleep_for(passGap);
+            if (takeChangedRows(*canvas, own.pixels.data(), canvasWidth).missed) continue;
             if (before % 2 == 1 && watched.load() == before) {
                 watchedPasses.fetch_add(1);
                 for (int row = 0; row < canvasHeight; ++row) {
@@ -209,12 +277,15 @@ TEST_F(CanvasTest, NoPassShowsHalfAClear) {
             passes.fetch_add(1);
         }
     });
-    // Two whole passes after this call: the second began after it.
+    // Two whole passes after this call: the second began after it. The
+    // painter's thread lets them in meanwhile, as its key queries do.
     const auto passTwice = [&] {
         const long after = passes.load() + 2;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (passes.load() < after)
+        while (passes.load() < after) {
+            offerCanvas();
             if (std::chrono::steady_clock::now() > deadline) return false;
+        }
         return true;
     };
     bool passing = true;

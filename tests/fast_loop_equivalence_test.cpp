@@ -180,9 +180,7 @@ protected:
     // A presentation pass, as the screen's pass thread makes them.
     void pass() { takeChangedRows(*own.canvas, own.shown.data(), canvasWidth); }
 
-    std::uint32_t cell(int column, int row) const {
-        return own.canvas->cells[cellIndex(column, row)].load(std::memory_order_relaxed);
-    }
+    std::uint32_t cell(int column, int row) const { return own.canvas->cells[cellIndex(column, row)]; }
 
     testing::AssertionResult sameCells(int firstColumn, int lastColumn, int firstRow, int lastRow) const {
         for (int row = std::max(firstRow, 0); row <= std::min(lastRow, canvasHeight - 1); ++row)

@@ -127,6 +127,29 @@ TEST_F(Painter, EscAloneEndsAfterOneFrame) {
     EXPECT_EQ(std::count(host().calls.begin(), host().calls.end(), "isKeyHeld 1"), 1);
 }
 
+// The program runs its frames in calls of runFrames: across the end of a
+// call the swing and its stamps go on as if the frames ran one by one.
+TEST_F(Painter, FramesInCallsOfRunFramesGoOnAcrossEachCall) {
+    const auto swing = [this](bool inCalls) {
+        fake::reset();
+        host().recordCalls = false;
+        host().recordPlots = false;
+        host().draws = {0.25, 0.5, 0.75, 0.6};
+        PainterState state = started();
+        if (inCalls) {
+            EXPECT_TRUE(runFrames(state));
+            EXPECT_TRUE(runFrames(state));
+        } else {
+            for (int frame = 0; frame < 2 * framesPerCall; ++frame) runFrame(state);
+        }
+        return std::vector<double>{state.positionX, state.positionY, state.velocityX, state.velocityY};
+    };
+    const std::vector<double> oneByOne = swing(false);
+    const std::vector<std::uint32_t> canvasOneByOne = host().canvas;
+    EXPECT_EQ(swing(true), oneByOne);
+    EXPECT_EQ(host().canvas, canvasOneByOne);
+}
+
 struct RestartCase {
     std::vector<double> draws;
     ColourOffsets offsets;

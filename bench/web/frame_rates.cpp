@@ -4,6 +4,7 @@
 // Prints one line per figure, "name<TAB>value<TAB>unit", then "done";
 // scripts/bench-web runs it natively and in Chromium and sets them side by
 // side.
+#include "bench_keys.h"
 #include "frame_setup.h"
 #include "painter.h"
 #include "platform.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,11 +25,16 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // measures a neighbour.
 constexpr int runs = 3;
 
+// The frames run as the program's loop runs them, in calls of runFrames
+// (framesPerCall frames each), so that the browser measures the optimised
+// code the program runs once its first calls are done, not the quickly
+// compiled code of a call that never returns.
+//
 // Enough frames for the brush to swing across the canvas several times: a
 // swing from the corner to the far side takes about 1600 frames, and the
-// footprint moves on most of them.
-constexpr long swingFrames = 4'000'000;
-constexpr long spaceFrames = 500'000;
+// footprint moves on most of them. About 4 million frames.
+constexpr long swingCalls = 61;
+constexpr long spaceCalls = 8;
 constexpr int paints = 40;
 
 double swingFramesPerSecond(int brushSize, Spot start = corner) {
@@ -36,10 +43,21 @@ double swingFramesPerSecond(int brushSize, Spot start = corner) {
         clearScreen();
         PainterState state = stampingState(brushSize, start);
         const auto start = Clock::now();
-        for (long frame = 0; frame < swingFrames; ++frame) runFrame(state);
-        best = std::max(best, static_cast<double>(swingFrames) / secondsSince(start));
+        for (long call = 0; call < swingCalls; ++call) runFrames(state);
+        best = std::max(best, static_cast<double>(swingCalls * framesPerCall) / secondsSince(start));
     }
     return best;
+}
+
+// A held Space's frames as runFrames runs frames, a local state in calls of
+// framesPerCall.
+[[gnu::noinline]] void runHeldSpaceFrames(PainterState& state) {
+    PainterState frames = std::move(state);
+    for (int frame = 0; frame < framesPerCall; ++frame) {
+        holdSpace(frames);
+        runFrame(frames);
+    }
+    state = std::move(frames);
 }
 
 double heldSpaceFramesPerSecond() {
@@ -47,25 +65,33 @@ double heldSpaceFramesPerSecond() {
     for (int run = 0; run < runs; ++run) {
         PainterState state = stampingState(5);
         const auto start = Clock::now();
-        for (long frame = 0; frame < spaceFrames; ++frame) {
-            holdSpace(state);
-            runFrame(state);
-        }
-        best = std::max(best, static_cast<double>(spaceFrames) / secondsSince(start));
+        for (long call = 0; call < spaceCalls; ++call) runHeldSpaceFrames(state);
+        best = std::max(best, static_cast<double>(spaceCalls * framesPerCall) / secondsSince(start));
     }
     return best;
 }
 
-// The median paint, each onto a canvas cleared (untimed) just before.
+// The median paint, each onto a canvas cleared (untimed) just before. Made
+// as the program makes a held Enter's: in a call of runFrames, whose
+// optimised code the swings have brought in, with the brush far off and Esc
+// held as well, so that the call ends after its one frame. (A paint of its
+// own here was compiled into main, which runs once: the browser measured
+// its quickly compiled code.)
 double clearedPaintMilliseconds() {
+    PainterState state = stampingState(5, farAway);
+    holdBenchKey(enterScancode, true);
+    holdBenchKey(escScancode, true);
     std::vector<double> times;
     for (int paint = 0; paint < paints; ++paint) {
-        paintWholeField(benchOffsets);
+        runFrames(state);
         clearScreen();
+        forgetPaintedCells(*state.painted);
         const auto start = Clock::now();
-        paintWholeField(benchOffsets);
+        runFrames(state);
         times.push_back(secondsSince(start) * 1000);
     }
+    holdBenchKey(enterScancode, false);
+    holdBenchKey(escScancode, false);
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }

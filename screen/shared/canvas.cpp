@@ -1,104 +1,208 @@
 #include "canvas.h"
 
-#include <new>
+#include "held_keys.h"
+
+#include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace {
 
-// Held for microseconds by a clear, and for at most the copy of every row by
-// a pass, so a waiter yields rather than sleeps.
-struct CanvasLock {
-    std::atomic<bool>& taken;
-    explicit CanvasLock(std::atomic<bool>& flag) : taken(flag) {
-        while (taken.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+// The canvas this thread holds as its painter, if any: offerCanvas hands it
+// to a pass that asked, and a pass on this same thread reads it directly.
+// A thread holds at most one canvas at a time.
+thread_local Canvas* heldHere = nullptr;
+
+// Hands a canvas the painter's thread holds to the asking pass. A compare
+// and swap, since the pass may have given up its request meanwhile.
+bool handOver(Canvas& canvas) {
+    CanvasHolder asked = CanvasHolder::asked;
+    if (!canvas.holder.compare_exchange_strong(asked, CanvasHolder::pass, std::memory_order_release,
+                                               std::memory_order_relaxed))
+        return false;
+    canvas.held = false;
+    // The next plot in each column then takes the canvas back.
+    for (int column = firstColumn(canvas.used); column < canvas.used.columnsEnd; ++column)
+        canvas.columnPlotted[column] = 0;
+    heldHere = nullptr;
+    return true;
+}
+
+// A thread that plotted into another canvas before lets that one go: to
+// the pass asking for it, if one is, or free.
+void letGo(Canvas& canvas) {
+    CanvasHolder held = CanvasHolder::painter;
+    if (!canvas.holder.compare_exchange_strong(held, CanvasHolder::free, std::memory_order_release,
+                                               std::memory_order_relaxed))
+        handOver(canvas);
+}
+
+// Waits for the holder to become free. Held by a pass for at most the copy
+// of every row, so a waiter yields rather than sleeps.
+void awaitFree(Canvas& canvas) {
+    while (canvas.holder.load(std::memory_order_relaxed) != CanvasHolder::free) std::this_thread::yield();
+}
+
+// Sets or clears the request in the keys this pass thread samples; only
+// this thread writes them.
+void markKeys(std::uint8_t asked) {
+    HeldKeys* keys = keysSampledHere;
+    if (keys == nullptr) return;
+    std::atomic<std::uint8_t>& key = (*keys)[askingScancode];
+    key.store(static_cast<std::uint8_t>((key.load(std::memory_order_relaxed) & keyDown) | asked),
+              std::memory_order_relaxed);
+}
+
+// Takes a canvas for a pass on another thread than its painter's: at once
+// if it is free, else by asking the painter's thread and waiting up to
+// passWait for its answer.
+bool enterAsPass(Canvas& canvas) {
+    const auto deadline = std::chrono::steady_clock::now() + passWait;
+    CanvasHolder seen = canvas.holder.load(std::memory_order_relaxed);
+    for (;;) {
+        if (seen == CanvasHolder::free) {
+            if (canvas.holder.compare_exchange_weak(seen, CanvasHolder::pass, std::memory_order_acquire,
+                                                    std::memory_order_relaxed))
+                return true;
+        } else if (seen == CanvasHolder::painter) {
+            if (canvas.holder.compare_exchange_weak(seen, CanvasHolder::asked, std::memory_order_relaxed)) break;
+        } else {
+            // Another pass is in: only tests run two on one canvas.
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+            seen = canvas.holder.load(std::memory_order_relaxed);
+        }
     }
-    ~CanvasLock() { taken.store(false, std::memory_order_release); }
-    CanvasLock(const CanvasLock&) = delete;
-    CanvasLock& operator=(const CanvasLock&) = delete;
-    CanvasLock(CanvasLock&&) = delete;
-    CanvasLock& operator=(CanvasLock&&) = delete;
-};
+    markKeys(canvasAsked);
+    bool granted = false;
+    for (;;) {
+        if (canvas.holder.load(std::memory_order_acquire) == CanvasHolder::pass) {
+            granted = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            // Taken back unless the painter's thread answered just now.
+            CanvasHolder asked = CanvasHolder::asked;
+            granted = !canvas.holder.compare_exchange_strong(asked, CanvasHolder::painter, std::memory_order_acquire);
+            break;
+        }
+        std::this_thread::yield();
+    }
+    markKeys(0);
+    return granted;
+}
 
-// A box this tall or taller is blackened by blackenTallBox. In the browser's
-// build every box is (and in the native build of its orders, which the race
-// tests run): there a relaxed store is a locked exchange where a plain one is
-// a move, and a held Space clears a stamp's box in every frame.
-#if defined(__EMSCRIPTEN__) || defined(OMBRELQUAZIT_SEQUENTIAL_PLOTS)
-constexpr int tallBoxRows = 1;
-#else
-constexpr int tallBoxRows = 32;
-#endif
+// Black from the box's first row to its last in every column of the box.
+// The column flags are cleared here rather than by a fill of their own.
+//
+// A box of a few rows, as a held Space clears in every frame, is blackened
+// shortRows cells a column, from its first row or fewer before the end of
+// the canvas: a fill of a fixed size is a pair of stores, where a call of
+// memset for each column costs more than the cells. The cells beyond the
+// box that it blackens too are black already or inside the box.
+constexpr int shortRows = 8;
 
-// Blackens the box's cells as plain memory, a memset a column, which the
-// compiler never makes of relaxed stores: before a whole-field paint that
-// took the clear from a tenth of the two to almost nothing. No other thread
-// touches a cell meanwhile: a pass reads cells only under the lock the clear
-// holds, and the clear runs on the painter's thread. Out of line, so that the
-// clear of a held Space's small box keeps its registers.
-[[gnu::noinline]] void blackenTallBox(Canvas& canvas) {
-    const UsedBox used = canvas.used;
+void blackenBox(Canvas& canvas, const UsedBox& used) {
+    const int rows = used.rowsEnd - firstRow(used);
+    if (rows <= shortRows) {
+        for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
+            const std::size_t first = std::min(cellIndex(column, firstRow(used)), canvas.cells.size() - shortRows);
+            std::fill_n(canvas.cells.begin() + static_cast<std::ptrdiff_t>(first), shortRows, 0u);
+            canvas.columnPlotted[column] = 0;
+        }
+        return;
+    }
     for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
-        // The same type in the same place: the new atomic is the array's
-        // element from here on.
-        for (int row = firstRow(used); row < used.rowsEnd; ++row)
-            new (&canvas.cells[cellIndex(column, row)]) std::atomic<std::uint32_t>(0);
+        std::memset(&canvas.cells[cellIndex(column, firstRow(used))], 0, sizeof(std::uint32_t) * rows);
         canvas.columnPlotted[column] = 0;
     }
 }
 
 } // namespace
 
-void clearCanvas(Canvas& canvas) {
-    const UsedBox used = canvas.used;
-    if (isEmpty(used)) return; // all black already
-    // The painter would otherwise take the lock back before a waiting pass
-    // wakes up: a mutex does not queue its waiters.
-    while (canvas.passWaiting.load(std::memory_order_relaxed)) std::this_thread::yield();
-    const CanvasLock lock(canvas.clearing);
-    // The column flags are cleared in these loops rather than by a fill of
-    // their own: a held Space clears a few cells in every frame, where a call
-    // of memset costs more than the cells.
-    if (used.rowsEnd - firstRow(used) >= tallBoxRows) {
-        blackenTallBox(canvas);
-    } else {
-        for (int column = firstColumn(used); column < used.columnsEnd; ++column) {
-            for (int row = firstRow(used); row < used.rowsEnd; ++row)
-                canvas.cells[cellIndex(column, row)].store(0, std::memory_order_relaxed);
-            canvas.columnPlotted[column] = 0;
+Canvas::~Canvas() {
+    if (heldHere == this) heldHere = nullptr;
+}
+
+[[gnu::cold]] [[gnu::noinline]] void takeCanvas(Canvas& canvas) {
+    for (;;) {
+        CanvasHolder seen = canvas.holder.load(std::memory_order_relaxed);
+        if (seen == CanvasHolder::painter) {
+            canvas.held = true;
+            return;
+        }
+        if (seen == CanvasHolder::asked) {
+            handOver(canvas);
+        } else if (seen == CanvasHolder::pass) {
+            awaitFree(canvas);
+        } else if (canvas.holder.compare_exchange_weak(seen, CanvasHolder::painter, std::memory_order_acquire,
+                                                       std::memory_order_relaxed)) {
+            if (heldHere != nullptr && heldHere != &canvas) letGo(*heldHere);
+            heldHere = &canvas;
+            canvas.held = true;
+            return;
         }
     }
+}
+
+[[gnu::cold]] [[gnu::noinline]] void plotTakingCanvas(Canvas& canvas, int column, int row, std::uint32_t packed) {
+    holdCanvas(canvas);
+    plotCell(canvas, column, row, packed);
+}
+
+// Out of line and cold: on the frame's path it would make the compiler keep
+// the swing's state in memory rather than registers.
+[[gnu::cold]] [[gnu::noinline]] void offerCanvas() {
+    if (heldHere != nullptr) handOver(*heldHere);
+}
+
+[[gnu::cold]] [[gnu::noinline]] bool readAskingKey(std::uint8_t state) {
+    if ((state & canvasAsked) != 0) offerCanvas();
+    return (state & keyDown) != 0;
+}
+
+// Never inlined: in the frame loop, where the restart calls it, its code
+// left the browser's compiler too few registers for the swing, whose frames
+// then took a tenth longer.
+[[gnu::noinline]] void clearCanvas(Canvas& canvas) {
+    holdCanvas(canvas);
+    const UsedBox used = canvas.used;
+    if (isEmpty(used)) return; // all black already
+    blackenBox(canvas, used);
     for (int row = firstRow(used); row < used.rowsEnd; ++row) {
-        markRowChanged(canvas.rowChanged[row]);
+        canvas.rowChanged[row] = 1;
         canvas.rowPlotted[row] = 0;
     }
     canvas.used = {};
 }
 
-void markAllRowsChanged(Canvas& canvas) {
-    for (auto& mark : canvas.rowChanged) mark.store(1, std::memory_order_release);
-}
+void markAllRowsChanged(Canvas& canvas) { canvas.allRowsChanged.store(true, std::memory_order_relaxed); }
 
 RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels) {
     RowBands result;
-    canvas.passWaiting.store(true, std::memory_order_relaxed);
-    const CanvasLock lock(canvas.clearing);
-    canvas.passWaiting.store(false, std::memory_order_relaxed);
+    const bool painterHere = heldHere == &canvas;
+    if (!painterHere && !enterAsPass(canvas)) {
+        result.missed = true;
+        return result;
+    }
+    const bool all = canvas.allRowsChanged.load(std::memory_order_relaxed) &&
+                     canvas.allRowsChanged.exchange(false, std::memory_order_relaxed);
     int bandEnd = -1;
     for (int row = 0; row < canvasHeight; ++row) {
-        // Reading the mark first keeps a pass over unchanged rows free of
-        // read-modify-write instructions; a mark set just after the read is
-        // simply taken by the next pass.
-        if (canvas.rowChanged[row].load(std::memory_order_relaxed) == 0 ||
-            canvas.rowChanged[row].exchange(0, markTakeOrder) == 0)
-            continue;
+        if (canvas.rowChanged[row] == 0 && !all) continue;
+        canvas.rowChanged[row] = 0;
         std::uint32_t* target = pixels + static_cast<std::ptrdiff_t>(row) * pitchPixels;
+        // One load a cell: vectorised, the compiler gathers the column-major
+        // cells four at a time, and the copy took twice as long. A relaxed
+        // load is a plain one everywhere, the browser included.
         for (int column = 0; column < canvasWidth; ++column)
-            target[column] = canvas.cells[cellIndex(column, row)].load(cellCopyOrder) & 0x00FFFFFFu;
+            target[column] = __atomic_load_n(&canvas.cells[cellIndex(column, row)], __ATOMIC_RELAXED) & 0x00FFFFFFu;
         if (row == bandEnd)
             ++result.bands[result.count - 1].rowCount;
         else
             result.bands[result.count++] = {row, 1};
         bandEnd = row + 1;
     }
+    if (!painterHere) canvas.holder.store(CanvasHolder::free, std::memory_order_release);
     return result;
 }

@@ -1,22 +1,31 @@
 // The canvas shared by the painter's thread, which plots and clears, and the
-// pass thread, which copies changed rows to the window.
+// pass, which copies changed rows to the window.
 //
-// Each plot is atomic with respect to a pass without taking a lock: the cell
-// is stored first, then its row is marked with release order, and a pass
-// takes a row's mark with acquire order before it reads the row. A pass
-// therefore either copies the new value or leaves the row marked for the
-// next pass; it can never take the mark and miss the value. A clear can
-// touch every cell, so it and the copying part of a pass share a lock
-// instead: a flag taken by exchange and given back by a plain store, as a
-// held Space clears in every frame and a mutex's two read-modify-writes
-// cost more than the clear of a small box. A waiting pass is let in first
-// so that presentation and keyboard sampling keep their pace meanwhile.
+// The painter's thread holds the canvas across frames and plots into it as
+// plain memory: cells and row marks are ordinary stores, with no atomic
+// read-modify-write or fenced store per plot (in WebAssembly every atomic
+// store is sequentially consistent, a locked exchange on x86). A pass that
+// wants the rows asks for the canvas through one word, the holder, and
+// through the Esc key's state (held_keys.h). The painter's thread reads the
+// holder in each clear and in each plot that grows the box, and Esc's state
+// at the end of every frame, so also while it plots nothing; it hands the
+// canvas over with a release. The pass takes it with an acquire, copies the
+// changed rows, clears their marks and hands it back; the painter's next
+// clear, or next plot in any column, takes it again with an acquire.
+//
+// A pass that runs on the painter's own thread, between two frames (the
+// single-threaded web build), finds the canvas held by its thread and reads
+// it at once. A pass whose painter does not answer within passWait (the
+// painter has ended and waits for the pass thread to stop, or it is not
+// scheduled) takes back its request and leaves the rows for the next pass.
 #pragma once
 
+#include "canvas_offer.h"
 #include "canvas_size.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 // The cells plotted since the last clear lie inside this box; everything
@@ -38,18 +47,38 @@ inline bool isEmpty(const UsedBox& box) { return box.columnsEnd == 0; }
 inline int firstColumn(const UsedBox& box) { return canvasWidth - box.columnsFromRight; }
 inline int firstRow(const UsedBox& box) { return canvasHeight - box.rowsFromBottom; }
 
+// Who may touch the cells, the row marks and the box. Free is 0, so that a
+// new canvas is all zeros.
+enum class CanvasHolder : int {
+    free = 0,
+    painter = 1, // the painter's thread
+    asked = 2,   // the painter's thread, with a pass waiting for it
+    pass = 3,
+};
+
+// How long a pass waits for the painter's thread to hand the canvas over: a
+// painter that runs answers within one plot or one frame, microseconds.
+inline constexpr std::chrono::microseconds passWait{2000};
+
 // Cells are stored column by column, the order in which the painter plots
 // its whole-field paints and its brush stamps; a pass reads them row by row,
 // but only for the rows that changed. (Row by row, a column's 480 cells lie
 // 2560 bytes apart and fall into a handful of cache sets: a whole-field
 // paint took 0.80 ms instead of 0.29 ms on a plain array.)
 struct Canvas {
-    std::array<std::atomic<std::uint32_t>, canvasWidth * canvasHeight> cells{};
+    // Written by a pass a few times a pass, read in every plot.
+    std::atomic<CanvasHolder> holder{CanvasHolder::free};
+    // Set by markAllRowsChanged from any thread, taken by the next pass.
+    std::atomic<bool> allRowsChanged{false};
+
+    // The cells and the row marks belong to the canvas's holder.
+    std::array<std::uint32_t, canvasWidth * canvasHeight> cells{};
     // A mark is 32 bits where one byte would do: every plot stores one after
     // its cell, and with byte marks a whole-field paint after a clear took a
     // third longer on the development machine (AMD EPYC); 1.4 KiB more.
-    std::array<std::atomic<std::uint32_t>, canvasHeight> rowChanged{};
-    // Used by the painter's thread only, which does all plots and clears.
+    std::array<std::uint32_t, canvasHeight> rowChanged{};
+
+    // The rest is the painter's thread's alone, held or not.
     UsedBox used;
     // 1 for the columns and the rows that hold a cell plotted since the last
     // clear, all inside the box: a plot tests two flags where four bounds
@@ -57,8 +86,16 @@ struct Canvas {
     // the box.
     std::array<std::uint8_t, canvasWidth> columnPlotted{};
     std::array<std::uint8_t, canvasHeight> rowPlotted{};
-    std::atomic<bool> clearing{false}; // the lock of clears and copies
-    std::atomic<bool> passWaiting{false};
+    // Whether the painter's thread holds the canvas.
+    bool held = false;
+
+    Canvas() = default;
+    // Destroyed on the thread that plotted into it, which then forgets it.
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    Canvas(Canvas&&) = delete;
+    Canvas& operator=(Canvas&&) = delete;
 };
 
 // A run of consecutive changed rows.
@@ -71,43 +108,22 @@ struct RowBand {
 struct RowBands {
     std::array<RowBand, canvasHeight / 2 + 1> bands;
     int count = 0;
+    // The painter's thread did not hand the canvas over within passWait:
+    // nothing was copied, and the changed rows wait for the next pass.
+    bool missed = false;
 };
 
-// The memory orders of a plot and a pass, and whether a plot stores a row's
-// mark that is set already.
-//
-// Natively a plot stores its cell, then its row's mark with release order;
-// on x86 both are plain stores. A plot that read the mark first and left a
-// set one alone could miss a pass: the read may be done before the cell's
-// store is seen, so a pass could take the mark and copy the old cell.
-//
-// In WebAssembly every atomic access is sequentially consistent, whatever
-// order C++ asks for, and a browser on x86 makes each atomic store a locked
-// exchange while a load stays a plain move. There the plot's cell store,
-// its read of the mark, the pass's exchange of the mark and its reads of the
-// cells are all sequentially consistent, so the one order of all four says:
-// a plot that reads the mark set read it before any pass took it, and that
-// pass's reads of the row come after the cell's store. So the browser's
-// build stores a mark only when it is not set, which leaves most plots of a
-// paint one locked exchange instead of two; asking for sequential
-// consistency here costs it nothing. OMBRELQUAZIT_SEQUENTIAL_PLOTS makes the
-// same choice in a native build, so that the race tests can run it.
-#if defined(__EMSCRIPTEN__) || defined(OMBRELQUAZIT_SEQUENTIAL_PLOTS)
-inline constexpr bool plotsSkipSetMarks = true;
-inline constexpr std::memory_order cellStoreOrder = std::memory_order_seq_cst;
-inline constexpr std::memory_order markTakeOrder = std::memory_order_seq_cst;
-inline constexpr std::memory_order cellCopyOrder = std::memory_order_seq_cst;
-#else
-inline constexpr bool plotsSkipSetMarks = false;
-inline constexpr std::memory_order cellStoreOrder = std::memory_order_relaxed;
-inline constexpr std::memory_order markTakeOrder = std::memory_order_acquire;
-inline constexpr std::memory_order cellCopyOrder = std::memory_order_relaxed;
-#endif
+// The slow side of holdCanvas: hands the canvas to a waiting pass, waits for
+// it to come back, and takes it.
+void takeCanvas(Canvas& canvas);
 
-inline void markRowChanged(std::atomic<std::uint32_t>& mark) {
-    if constexpr (plotsSkipSetMarks)
-        if (mark.load(std::memory_order_seq_cst) != 0) return;
-    mark.store(1, std::memory_order_release);
+// On the painter's thread, before it touches the canvas: takes it if it is
+// not held, and hands it over first if a pass asks. Only the painter's
+// thread sets painter, so reading it (a relaxed load) with held set means
+// the canvas is held here.
+inline void holdCanvas(Canvas& canvas) {
+    if (!canvas.held || canvas.holder.load(std::memory_order_relaxed) != CanvasHolder::painter) [[unlikely]]
+        takeCanvas(canvas);
 }
 
 inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * canvasHeight + row; }
@@ -126,27 +142,56 @@ inline void growUsedBox(Canvas& canvas, int column, int row) {
     canvas.rowPlotted[row] = 1;
 }
 
-// A value the cell already holds is not stored again: it would change
-// nothing on screen, yet make the next pass copy and send its row. A held
-// Enter repaints an unchanged field in every frame.
-inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
-    if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
-    std::atomic<std::uint32_t>& cell = canvas.cells[cellIndex(column, row)];
-    if (cell.load(std::memory_order_relaxed) == packed) return;
-    cell.store(packed, cellStoreOrder);
-    // The box is stored only when it grows, which is rare: an unconditional
-    // store here makes every plot wait on the one before it.
-    if ((canvas.columnPlotted[column] & canvas.rowPlotted[row]) == 0) growUsedBox(canvas, column, row);
-    markRowChanged(canvas.rowChanged[row]);
+// holdCanvas, then the plot: the call a plot leaves by, so that the plot
+// keeps none of its arguments across it.
+void plotTakingCanvas(Canvas& canvas, int column, int row, std::uint32_t packed);
+
+// A plot into a cell outside the flagged columns and rows: it may grow the
+// box, and it is where the canvas is taken back, since handing it over
+// clears the box's column flags.
+inline void plotGrowingCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
+    if (!canvas.held) [[unlikely]] {
+        plotTakingCanvas(canvas, column, row, packed);
+        return;
+    }
+    std::uint32_t& cell = canvas.cells[cellIndex(column, row)];
+    if (cell == packed) return;
+    cell = packed;
+    growUsedBox(canvas, column, row);
+    canvas.rowChanged[row] = 1;
 }
 
-// Sets every cell to 0 and marks every row whose cells it changed; called
-// from the painter's thread only.
+// A value the cell already holds is not stored again: it would change
+// nothing on screen, yet make the next pass copy and send its row. A held
+// Enter repaints an unchanged field in every frame. On the painter's thread.
+//
+// A cell whose column and row are both flagged lies in the box, and then
+// the canvas is held: the flags are the painter's own, and handing the
+// canvas over clears the box's column flags, so that the first plot in each
+// column after it tests whether the canvas is held. The box is stored only
+// when it grows, which is rare: an unconditional store here makes every
+// plot wait on the one before it.
+inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
+    if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
+    if ((canvas.columnPlotted[column] & canvas.rowPlotted[row]) == 0) [[unlikely]] {
+        plotGrowingCell(canvas, column, row, packed);
+        return;
+    }
+    std::uint32_t& cell = canvas.cells[cellIndex(column, row)];
+    if (cell == packed) return;
+    cell = packed;
+    canvas.rowChanged[row] = 1;
+}
+
+// Sets every cell to 0 and marks every row whose cells it changed. On the
+// painter's thread.
 void clearCanvas(Canvas& canvas);
 
-// Marks every row changed, so the next pass repaints the whole window.
+// Marks every row changed, so the next pass repaints the whole window. From
+// any thread.
 void markAllRowsChanged(Canvas& canvas);
 
-// Copies the low 24 bits of every changed row into pixels (32-bit cells,
-// pitchPixels apart), clears the marks and returns the changed rows as bands.
+// A pass: copies the low 24 bits of every changed row into pixels (32-bit
+// cells, pitchPixels apart), clears the marks and returns the changed rows
+// as bands. From the pass thread, or from the painter's between frames.
 RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels);

@@ -44,5 +44,6 @@ inline void sampleKeys(KeyPresses& keys, bool windowActive, HeldKeys& held) {
     const bool active = windowActive && !keys.activationChanged;
     keys.activationChanged = false;
     for (std::size_t code = 0; code < held.size(); ++code)
-        held[code].store(active && keys.down[code], std::memory_order_relaxed);
+        held[code].store(active && keys.down[code] ? keyDown : 0, std::memory_order_relaxed);
+    keysSampledHere = &held;
 }

@@ -1,6 +1,6 @@
-// The canvas alone, with a pass thread that copies changed rows back to back
-// instead of every 10 ms, so that passes overlap plots and clears as often
-// as possible. After every round the painter stops, waits for a whole pass
+// The canvas alone, with a pass thread that asks for it every few tens of
+// microseconds instead of every 10 ms, so that hand-overs come in the middle
+// of plots and clears as often as possible. After every round the painter stops, waits for a whole pass
 // that began after its last write, and checks that the copy equals what it
 // plotted: a plot whose row mark a pass took before the value landed, or a
 // clear a pass saw half of, leaves a difference that no later pass repairs.
@@ -19,6 +19,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Passes this far apart rather than 10 ms: often enough to come at any point
+// of a paint or a clear, yet leaving the painter time to plot between two. A
+// pass that asks again the moment it has given the canvas back leaves the
+// painter a few plots per copy of the whole canvas.
+constexpr auto passGap = std::chrono::microseconds(20);
+
 struct Passes {
     std::unique_ptr<Canvas> canvas = std::make_unique<Canvas>();
     std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(canvasWidth * canvasHeight, 0xABABABAB);
@@ -31,8 +37,8 @@ struct Passes {
         : thread([this] {
               while (!stop.load()) {
                   started.fetch_add(1);
-                  takeChangedRows(*canvas, shown.data(), canvasWidth);
-                  finished.fetch_add(1);
+                  if (!takeChangedRows(*canvas, shown.data(), canvasWidth).missed) finished.fetch_add(1);
+                  std::this_thread::sleep_for(passGap);
               }
           }) {}
     Passes(const Passes&) = delete;
@@ -44,16 +50,17 @@ struct Passes {
         thread.join();
     }
 
-    // Waits for a whole pass that started after this call; its copy is
-    // then visible here through the counter.
+    // Waits for a whole pass that started after this call and got the
+    // canvas (only those count as finished); its copy is then visible here
+    // through the counter. Meanwhile the painter's thread lets passes in, as
+    // its key queries do in every frame.
     bool catchUp() {
-        // The fence makes the last plot's row mark visible before the pass
-        // that is waited for can begin.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         const long after = started.load() + 1;
         const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (finished.load() < after)
+        while (finished.load() < after) {
+            offerCanvas();
             if (Clock::now() > deadline) return false;
+        }
         return true;
     }
 };

@@ -88,6 +88,8 @@ protected:
 
     // Passes are 10 ms apart; a correct screen catches up within a few of
     // them, a faulty one never does, so the deadline only bounds the wait.
+    // Meanwhile the painter's thread asks for keys, as its frames do, which
+    // is where it lets the passes have the canvas.
     void expectWindowShowsMirror(const std::string& what) const {
         const auto deadline = Clock::now() + std::chrono::seconds(2);
         Difference last{-1, "window not readable"};
@@ -96,7 +98,8 @@ protected:
                 last = compare(*shown, mirror.cells);
                 if (last.count == 0) return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto next = Clock::now() + std::chrono::milliseconds(10);
+            while (Clock::now() < next) isKeyHeld(1);
         }
         FAIL() << what << ": " << last.count << " pixels differ from the canvas, first " << last.first;
     }
@@ -181,7 +184,7 @@ TEST_F(ScreenRace, BackToBackClearsLeaveThePassesTheirTurn) {
     std::optional<Clock::time_point> seenReleased;
     const auto end = Clock::now() + std::chrono::seconds(5);
     // Nothing but the platform calls of a restarting frame in the loop, so
-    // that the lock is free only as briefly as in the program.
+    // that the passes ask for the canvas as the program's frames hold it.
     std::uint32_t frame = 1;
     for (; Clock::now() < end && !seenReleased; ++frame) {
         clearScreen();
