@@ -10,11 +10,14 @@ set(OMBRELQUAZIT_EM_ENVIRONMENT EM_CACHE=${CMAKE_BINARY_DIR}/em-cache EM_FROZEN_
 set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${OMBRELQUAZIT_EM_ENVIRONMENT})
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env ${OMBRELQUAZIT_EM_ENVIRONMENT})
 
-# The web build makes the program twice, in two flavours that cannot share
-# objects: with threads (main on a worker, memory shared with the page), and
-# on the page's own thread without shared memory, for pages that cannot have
-# it. An object built for shared memory cannot be linked into a module
-# without it, so each flavour compiles the sources itself. Threads are what a
+# The web build makes the program twice, in two flavours: with threads (main
+# on a worker, memory shared with the page), and on the page's own thread
+# without shared memory, for pages that cannot have it. Built with -pthread,
+# every atomic access of an object is an atomic instruction (in the browser
+# each atomic store a locked exchange), and the linker takes such an object
+# into a module without shared memory all the same; so each flavour compiles
+# the sources itself, and a test (web_single_thread_module) checks that the
+# single-thread program holds no atomic instruction. Threads are what a
 # target gets unless its property OMBRELQUAZIT_WEB_FLAVOUR is "single"
 # (web_single_thread below); the tests' and benchmarks' objects are
 # threaded too unless they say otherwise.

@@ -39,7 +39,8 @@ EMSCRIPTEN_KEEPALIVE int takePageRows() {
 }
 
 // The whole pass as the threaded page's timer runs it: the keys, then the
-// rows.
+// rows. (The single-thread build takes the rows before the page's turn and
+// samples the keys after it.)
 EMSCRIPTEN_KEEPALIVE int runPagePass(int pageActive) {
     samplePageKeys(pageActive);
     return takePageRows();

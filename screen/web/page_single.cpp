@@ -28,16 +28,17 @@ constexpr double passMilliseconds = 10;
 // nanoseconds, so it is read only every so many key reads: as many as make
 // about this many reads between two passes at the loop's speed of the last
 // stretch, whatever its brush size. A pass then comes at most a fiftieth of
-// the gap late.
+// the gap late, or a fifth of it if the frames become ten times slower.
 constexpr long readsPerPass = 50;
 
 long readsUntilClock = 1;
+long readsBetweenClocks = 1; // what readsUntilClock was last set to
 long readsPerClock = 1;
 long readsSincePass = 0;
 double passDue = 0;
 
 [[gnu::noinline]] void takeTurnIfDue() {
-    readsSincePass += readsPerClock;
+    readsSincePass += readsBetweenClocks;
     const double now = emscripten_get_now();
     if (now >= passDue) {
         pageTakeTurn();
@@ -45,12 +46,24 @@ double passDue = 0;
         readsPerClock = std::max(1L, readsSincePass / readsPerPass);
         readsSincePass = 0;
     }
-    readsUntilClock = readsPerClock;
+    readsUntilClock = readsBetweenClocks = readsPerClock;
+}
+
+// A held key can make the frames far slower at once: a held Space restarts
+// the pattern in every frame, and with Enter held too every frame paints the
+// whole field, 50 000 times a free frame's time. At the free frames' count
+// of reads the loop would then keep the page for seconds, so while a key is
+// held the clock is read at the next key read.
+void readClockSoon() {
+    readsSincePass += readsBetweenClocks - readsUntilClock;
+    readsUntilClock = readsBetweenClocks = 1;
 }
 
 } // namespace
 
 bool isKeyHeld(int scancode) {
     if (--readsUntilClock == 0) takeTurnIfDue();
-    return readHeldKey(pageScreen.keyHeld, scancode);
+    const bool held = readHeldKey(pageScreen.keyHeld, scancode);
+    if (held) readClockSoon();
+    return held;
 }

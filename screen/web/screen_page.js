@@ -24,11 +24,10 @@ mergeInto(LibraryManager.library, {
     return document.hasFocus() && document.visibilityState === 'visible';
   },
 
-  // Puts the rows changed since the last pass on the page's canvas; the
-  // first pass tells the page that the program runs.
+  // Puts the rows the pass has taken, in count bands, on the page's canvas;
+  // the first pass tells the page that the program runs.
   $pageScreenDraw__deps: ['$pageScreen'],
-  $pageScreenDraw: function() {
-    var count = _takePageRows();
+  $pageScreenDraw: function(count) {
     if (count > 0) {
       var bands = _pageBands() >> 2;
       var pixels = _pagePixels();
@@ -50,8 +49,7 @@ mergeInto(LibraryManager.library, {
 #if USE_PTHREADS
   $pageScreenPass__deps: ['$pageScreen', '$pageScreenActive', '$pageScreenDraw'],
   $pageScreenPass: function() {
-    _samplePageKeys(pageScreenActive() ? 1 : 0);
-    pageScreenDraw();
+    pageScreenDraw(_runPagePass(pageScreenActive() ? 1 : 0));
     // A pause of 10 ms after each pass, however long the pass took.
     if (!pageScreen.stopped) pageScreen.timer = setTimeout(pageScreenPass, 10);
   },

@@ -10,7 +10,7 @@ mergeInto(LibraryManager.library, {
   pageTakeTurn__sig: 'v',
   pageTakeTurn: function() {
     Asyncify.handleSleep(function(wakeUp) {
-      pageScreenDraw();
+      pageScreenDraw(_takePageRows());
       var turns = pageScreen.turns;
       if (!turns) {
         turns = pageScreen.turns = new MessageChannel();

@@ -60,6 +60,29 @@ TEST(PageTurns, PassesStartTenMillisecondsApart) {
     EXPECT_LT(gaps[gaps.size() / 2], 15.0) << "the passes come late";
 }
 
+// Frames that become far slower while a key is held (a held Space and Enter
+// paint the whole field in every frame) still give the page its turns.
+TEST(PageTurns, PassesKeepTheirPaceWhenAHeldKeySlowsTheFrames) {
+    notePageActivationChange();
+    readKeysForTurns(4); // fast reads: the clock is read only every many of them
+    pressDuringTurn = "Enter";
+    readKeysForTurns(1);
+    const double heldFrom = turnTimes.back();
+    const std::size_t turnsBefore = turnTimes.size();
+    const double deadline = heldFrom + 10'000;
+    while (turnTimes.size() < turnsBefore + 3) {
+        if (isKeyHeld(enterScancode)) {
+            const double frameEnd = emscripten_get_now() + 1; // a frame of 1 ms
+            while (emscripten_get_now() < frameEnd) {
+            }
+        }
+        ASSERT_LT(emscripten_get_now(), deadline) << "no turn came";
+    }
+    EXPECT_LT((turnTimes.back() - heldFrom) / 3, 30.0) << "the slow frames kept the page from its turns";
+    notePageActivationChange();
+    readKeysForTurns(1);
+}
+
 TEST(PageTurns, AKeyNotedDuringATurnIsReadAfterIt) {
     notePageActivationChange();
     readKeysForTurns(1);

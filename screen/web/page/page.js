@@ -104,18 +104,30 @@
   }
 
   // Calls noWorker unless the page is about to load itself through the
-  // service worker.
+  // service worker. A worker that fails to install is never ready, and no
+  // error says so: after workerSeconds the page goes on without it, and a
+  // worker ready later changes nothing.
+  var workerSeconds = 5;
   function isolateByWorker(noWorker) {
     var workers = navigator.serviceWorker;
     if (location.protocol === 'file:' || !workers || workers.controller) return noWorker();
+    var waiting = true;
+    function giveUp() {
+      if (!waiting) return;
+      waiting = false;
+      noWorker();
+    }
+    setTimeout(giveUp, workerSeconds * 1000);
     workers.register('service-worker.js')
         .then(function() { return workers.ready; })
         .then(function() {
+          if (!waiting) return;
+          waiting = false;
           var address = new URL(location.href);
           address.searchParams.set(reloadMark, '');
           location.replace(address.href);
         })
-        .catch(noWorker);
+        .catch(giveUp);
   }
 
   setTimeout(function() {
