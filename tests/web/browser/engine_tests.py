@@ -20,7 +20,7 @@ import unittest
 
 from engines import CANVAS_BOX, ENGINES
 from field_pictures import CANVAS_PIXELS, STAMP_PIXELS, picture_with_at_most_lit, revealed_field
-from page_session import ENDED_STATUS, PATIENCE, PageSession, Server, artefact_dir, wait_until
+from page_session import ENDED_STATUS, PATIENCE, PageSession, Server, artefact_dir, wait_for_state, wait_until
 
 # How each host serves the site: the server's options, and how the page's
 # address is reached.
@@ -125,17 +125,7 @@ class EngineSession:
         return self.asked("(document.getElementById('status') || {}).textContent")
 
     def wait_for_state(self, wanted, timeout=PATIENCE):
-        seen = []
-
-        def reached():
-            seen[:] = [self.state()]
-            return seen[0] == wanted
-
-        try:
-            wait_until(reached, timeout, "page state %r" % wanted)
-        except Exception as error:  # noqa: BLE001
-            raise AssertionError("%s; the state stayed %r, status %r" % (error, seen[0] if seen else None,
-                                                                         self.status_text())) from None
+        wait_for_state(self, wanted, timeout)
 
     def start(self):
         """Waits for the program to run in a page that has the focus."""

@@ -56,6 +56,22 @@ def wait_until(condition, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
+def wait_for_state(session, wanted, timeout=PATIENCE):
+    """Waits for session.state() to be wanted; fails naming the state it
+    stayed in and the page's status line."""
+    last = []
+
+    def reached():
+        last[:] = [session.state()]
+        return last[0] == wanted
+
+    try:
+        wait_until(reached, timeout, "page state %r" % wanted)
+    except DevToolsTimeout as timeout_error:
+        raise AssertionError("%s; the state stayed %r, status %r" % (timeout_error, last[0] if last else None,
+                                                                     session.status_text())) from None
+
+
 class Server:
     """scripts/serve-web on a free port."""
 
@@ -200,17 +216,7 @@ class PageSession:
         return self.page.evaluate("document.body.innerText").strip()
 
     def wait_for_state(self, wanted, timeout=PATIENCE):
-        last = []
-
-        def reached():
-            last[:] = [self.state()]
-            return last[0] == wanted
-
-        try:
-            wait_until(reached, timeout, "page state %r" % wanted)
-        except DevToolsTimeout as timeout_error:
-            raise AssertionError("%s; the state stayed %r, status %r" % (timeout_error, last[0] if last else None,
-                                                                         self.status_text())) from None
+        wait_for_state(self, wanted, timeout)
 
     def start(self):
         """Waits for the program to run, with the page the active, focused one."""
