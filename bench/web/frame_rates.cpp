@@ -87,8 +87,12 @@ double clearedPaintMilliseconds() {
         clearScreen();
         forgetPaintedCells(*state.painted);
         const auto start = Clock::now();
-        runFrames(state);
+        const bool going = runFrames(state);
         times.push_back(secondsSince(start) * 1000);
+        if (going || !state.painted->wholeField) {
+            std::fprintf(stderr, "the paint's frame did not read Enter and Esc as held\n");
+            std::exit(1);
+        }
     }
     holdBenchKey(enterScancode, false);
     holdBenchKey(escScancode, false);

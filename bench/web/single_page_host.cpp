@@ -4,8 +4,12 @@
 // The harness never opens the screen, so it is opened here before main.
 #include "platform.h"
 
+#include "bench_keys.h"
 #include "canvas_size.h"
+#include "page_screen.h"
 #include "painter.h"
+
+#include <cstddef>
 
 namespace {
 
@@ -16,3 +20,14 @@ const bool opened = [] {
 }();
 
 } // namespace
+
+// The page's turns sample the page's own key events into the held states,
+// so a key the harness holds goes in as the page's press as well; on a page
+// without the focus the sample drops it, and the harness says so.
+void holdBenchKey(int scancode, bool held) {
+    if (held)
+        notePress(pageScreen.presses, scancode, false);
+    else
+        noteRelease(pageScreen.presses, scancode);
+    pageScreen.keyHeld[static_cast<std::size_t>(scancode)].store(held ? keyDown : 0, std::memory_order_relaxed);
+}
