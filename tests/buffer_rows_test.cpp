@@ -111,7 +111,7 @@ TEST_P(PassModel, NeverDrawsIntoAHeldBufferAndShowsTheCanvasAfterEveryCommit) {
                 continue;
             }
             for (int x = 0; x < width; ++x)
-                row[x] = canvas->cells[cellIndex(cellColumn[x], cellRow[y])].load() | opaquePixel;
+                row[x] = canvas->cells[cellIndex(cellColumn[x], cellRow[y])] | opaquePixel;
         }
     };
 
