@@ -67,9 +67,15 @@
     }
   }
 
+  // The build with threads is compiled for WebAssembly SIMD, which some
+  // browsers with threads lack (Safari before 16.4): there it would not even
+  // compile. A function that returns i8x16.splat of 0 tells.
+  var simdModule = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+                                   10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+
   function threadsWork() {
     return window.crossOriginIsolated && typeof SharedArrayBuffer === 'function' && typeof Atomics === 'object' &&
-           typeof Worker === 'function' && sharedMemoryWorks();
+           typeof Worker === 'function' && sharedMemoryWorks() && WebAssembly.validate(simdModule);
   }
 
   // The keyboard goes to the page when it loads, and back to it on a click.

@@ -385,6 +385,14 @@ class Hosting(BrowserTest):
                 self.assertRunsSingleAndStays(session, loads_after_reload)
                 session.close()
 
+    # An isolated page in a browser with shared memory but without
+    # WebAssembly SIMD, which the build with threads is compiled for.
+    def test_without_webassembly_simd_the_single_build_runs(self):
+        no_simd = [("Page.addScriptToEvaluateOnNewDocument",
+                    {"source": "WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(253)"})]
+        session = self.open_page(isolated=True, before_load=no_simd)
+        self.assertRunsSingleAndStays(session, 1)
+
     def assertRunsSingleAndStays(self, session, loads):
         """The single-thread build soon, and after it no further reload:
         the page still runs it after `loads` loads."""
