@@ -110,8 +110,7 @@ TEST_P(PassModel, NeverDrawsIntoAHeldBufferAndShowsTheCanvasAfterEveryCommit) {
                 std::copy_n(row - width, width, row);
                 continue;
             }
-            for (int x = 0; x < width; ++x)
-                row[x] = canvas->cells[cellIndex(cellColumn[x], cellRow[y])] | opaquePixel;
+            for (int x = 0; x < width; ++x) row[x] = canvas->cells[cellIndex(cellColumn[x], cellRow[y])] | opaquePixel;
         }
     };
 
