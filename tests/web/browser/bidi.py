@@ -17,7 +17,7 @@ import subprocess
 import threading
 import time
 
-from devtools import DevToolsError, DevToolsTimeout
+from devtools import DevToolsError, DevToolsTimeout, take_reply
 
 # The device scale is fixed at 1, so that a picture has one pixel per CSS
 # pixel; the rest keeps a fresh profile from reaching out to the network.
@@ -192,16 +192,7 @@ class Firefox:
             self._next_id += 1
             ident = self._next_id
         self._socket.send(json.dumps({"id": ident, "method": method, "params": params or {}}))
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while ident not in self._replies:
-                left = deadline - time.monotonic()
-                if self._closed:
-                    raise DevToolsError("Firefox went away during %s" % method)
-                if left <= 0:
-                    raise DevToolsTimeout("no reply to %s within %g s" % (method, timeout))
-                self._lock.wait(left)
-            reply = self._replies.pop(ident)
+        reply = take_reply(self, ident, method, timeout, "Firefox")
         if reply.get("type") == "error":
             raise DevToolsError("%s: %s: %s" % (method, reply.get("error"), reply.get("message")))
         return reply.get("result", {})

@@ -25,6 +25,22 @@ CHROMIUM_FLAGS = [
 ]
 
 
+
+def take_reply(connection, ident, method, timeout, peer):
+    """Waits for the reply to command ident of a connection whose reader
+    thread files replies under its lock, and takes it; raises when the peer
+    goes away or no reply comes within timeout."""
+    deadline = time.monotonic() + timeout
+    with connection._lock:
+        while ident not in connection._replies:
+            left = deadline - time.monotonic()
+            if connection._closed:
+                raise DevToolsError("%s went away during %s" % (peer, method))
+            if left <= 0:
+                raise DevToolsTimeout("no reply to %s within %g s" % (method, timeout))
+            connection._lock.wait(left)
+        return connection._replies.pop(ident)
+
 class DevToolsError(Exception):
     pass
 
@@ -138,16 +154,7 @@ class Browser:
         if session:
             message["sessionId"] = session
         self._writer.write(json.dumps(message).encode() + b"\0")
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while ident not in self._replies:
-                left = deadline - time.monotonic()
-                if self._closed:
-                    raise DevToolsError("the browser went away during %s" % method)
-                if left <= 0:
-                    raise DevToolsTimeout("no reply to %s within %g s" % (method, timeout))
-                self._lock.wait(left)
-            reply = self._replies.pop(ident)
+        reply = take_reply(self, ident, method, timeout, "the browser")
         if "error" in reply:
             raise DevToolsError("%s: %s" % (method, reply["error"].get("message")))
         return reply.get("result", {})
