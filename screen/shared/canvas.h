@@ -9,9 +9,10 @@
 // through the Esc key's state (held_keys.h). The painter's thread reads the
 // holder in each clear and in each plot that grows the box or marks a row,
 // and Esc's state at the end of every frame, so also while it plots
-// nothing; it hands the canvas over with a release. The pass takes it with an acquire, copies the
-// changed rows, clears their marks and hands it back; the painter's next
-// clear, or next plot in any row, takes it again with an acquire.
+// nothing; it hands the canvas over with a release. The pass takes it with
+// an acquire, copies the changed rows, clears their marks and hands it back;
+// the painter's next clear, or next plot in any row, takes it again with an
+// acquire.
 //
 // A pass that runs on the painter's own thread, between two frames (the
 // single-threaded web build), finds the canvas held by its thread and reads
