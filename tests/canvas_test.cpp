@@ -228,6 +228,20 @@ TEST_F(CanvasTest, APassOnThePaintersOwnThreadReadsTheCanvasAtOnce) {
     EXPECT_EQ(shownAt(4, 4), 9u);
 }
 
+// The pass took the marks: a plot into the same cell, or into the same row
+// of another column in the box, marks its row again.
+TEST_F(CanvasTest, APlotAfterAPassOnThePaintersOwnThreadIsShownByTheNext) {
+    plotCell(*canvas, 4, 4, 9);
+    plotCell(*canvas, 5, 4, 9);
+    pass();
+    for (const int column : {4, 5}) {
+        plotCell(*canvas, column, 4, 10 + column);
+        const RowBands bands = pass();
+        EXPECT_EQ(bands.count, 1) << "column " << column;
+        EXPECT_EQ(shownAt(column, 4), 10u + column) << "column " << column;
+    }
+}
+
 // A painter that clears in every frame (Space held) gives the canvas to
 // the passes that ask, and they do not have to wait it out.
 TEST_F(CanvasTest, PassesKeepTheirTurnWhileThePainterClearsNonStop) {

@@ -13,6 +13,14 @@ namespace {
 // A thread holds at most one canvas at a time.
 thread_local Canvas* heldHere = nullptr;
 
+// After the painter's thread has let the canvas go: the pass clears the
+// marks, so the next plot in each row tests the holder and marks its row.
+void forgetHolding(Canvas& canvas) {
+    canvas.held = false;
+    for (int row = firstRow(canvas.used); row < canvas.used.rowsEnd; ++row) canvas.rowMarked[row] = 0;
+    heldHere = nullptr;
+}
+
 // Hands a canvas the painter's thread holds to the asking pass. A compare
 // and swap, since the pass may have given up its request meanwhile.
 bool handOver(Canvas& canvas) {
@@ -20,11 +28,7 @@ bool handOver(Canvas& canvas) {
     if (!canvas.holder.compare_exchange_strong(asked, CanvasHolder::pass, std::memory_order_release,
                                                std::memory_order_relaxed))
         return false;
-    canvas.held = false;
-    // The next plot in each column then takes the canvas back.
-    for (int column = firstColumn(canvas.used); column < canvas.used.columnsEnd; ++column)
-        canvas.columnPlotted[column] = 0;
-    heldHere = nullptr;
+    forgetHolding(canvas);
     return true;
 }
 
@@ -35,6 +39,8 @@ void letGo(Canvas& canvas) {
     if (!canvas.holder.compare_exchange_strong(held, CanvasHolder::free, std::memory_order_release,
                                                std::memory_order_relaxed))
         handOver(canvas);
+    else
+        forgetHolding(canvas);
 }
 
 // Waits for the holder to become free. Held by a pass for at most the copy
@@ -171,7 +177,7 @@ Canvas::~Canvas() {
     blackenBox(canvas, used);
     for (int row = firstRow(used); row < used.rowsEnd; ++row) {
         canvas.rowChanged[row] = 1;
-        canvas.rowPlotted[row] = 0;
+        canvas.rowMarked[row] = 0;
     }
     canvas.used = {};
 }
@@ -203,6 +209,9 @@ RowBands takeChangedRows(Canvas& canvas, std::uint32_t* pixels, int pitchPixels)
             result.bands[result.count++] = {row, 1};
         bandEnd = row + 1;
     }
-    if (!painterHere) canvas.holder.store(CanvasHolder::free, std::memory_order_release);
+    if (painterHere)
+        canvas.rowMarked = {}; // the marks are gone: the next plot in each row sets its own
+    else
+        canvas.holder.store(CanvasHolder::free, std::memory_order_release);
     return result;
 }

@@ -7,11 +7,12 @@
 // store is sequentially consistent, a locked exchange on x86). A pass that
 // wants the rows asks for the canvas through one word, the holder, and
 // through the Esc key's state (held_keys.h). The painter's thread reads the
-// holder in each clear and in each plot that grows the box, and Esc's state
-// at the end of every frame, so also while it plots nothing; it hands the
-// canvas over with a release. The pass takes it with an acquire, copies the
-// changed rows, clears their marks and hands it back; the painter's next
-// clear, or next plot in any column, takes it again with an acquire.
+// holder in each clear and in each plot that grows the box or marks a row,
+// and Esc's state at the end of every frame, so also while it plots
+// nothing; it hands the canvas over with a release. The pass takes it with
+// an acquire, copies the changed rows, clears their marks and hands it back;
+// the painter's next clear, or next plot in any row, takes it again with an
+// acquire.
 //
 // A pass that runs on the painter's own thread, between two frames (the
 // single-threaded web build), finds the canvas held by its thread and reads
@@ -80,12 +81,18 @@ struct Canvas {
 
     // The rest is the painter's thread's alone, held or not.
     UsedBox used;
-    // 1 for the columns and the rows that hold a cell plotted since the last
-    // clear, all inside the box: a plot tests two flags where four bounds
-    // cost a paint a quarter of its instructions. All 0 after a clear, like
-    // the box.
-    std::array<std::uint8_t, canvasWidth> columnPlotted{};
-    std::array<std::uint8_t, canvasHeight> rowPlotted{};
+    // 1 for the columns that hold a cell plotted since the last clear, all
+    // inside the box, and for the rows inside the box whose mark the
+    // painter's thread has set while it held the canvas, since it last let
+    // a pass have it. A cell whose column and row are both flagged lies in
+    // the box, in a row marked changed, on a canvas held here: its plot is
+    // one store. Testing two flags costs less than four bounds, and less
+    // than a compare with the cell and a second store. 32 bits each, like
+    // the marks: with byte flags and the one store, the paint after a clear
+    // took a tenth longer than with the compare and the mark. All 0 after a
+    // clear.
+    std::array<std::uint32_t, canvasWidth> columnPlotted{};
+    std::array<std::uint32_t, canvasHeight> rowMarked{};
     // Whether the painter's thread holds the canvas.
     bool held = false;
 
@@ -128,10 +135,7 @@ inline void holdCanvas(Canvas& canvas) {
 
 inline std::size_t cellIndex(int column, int row) { return static_cast<std::size_t>(column) * canvasHeight + row; }
 
-// Takes (column, row) into the box, and flags its column and its row as
-// plotted. A cell whose column and row are both flagged lies in the box
-// already, so a paint after a clear grows it once per row, in its first
-// column, and then once per column.
+// Takes (column, row) into the box and flags its column.
 inline void growUsedBox(Canvas& canvas, int column, int row) {
     UsedBox& used = canvas.used;
     if (canvasWidth - column > used.columnsFromRight) used.columnsFromRight = canvasWidth - column;
@@ -139,17 +143,20 @@ inline void growUsedBox(Canvas& canvas, int column, int row) {
     if (canvasHeight - row > used.rowsFromBottom) used.rowsFromBottom = canvasHeight - row;
     if (row + 1 > used.rowsEnd) used.rowsEnd = row + 1;
     canvas.columnPlotted[column] = 1;
-    canvas.rowPlotted[row] = 1;
 }
 
 // holdCanvas, then the plot: the call a plot leaves by, so that the plot
 // keeps none of its arguments across it.
 void plotTakingCanvas(Canvas& canvas, int column, int row, std::uint32_t packed);
 
-// A plot into a cell outside the flagged columns and rows: it may grow the
-// box, and it is where the canvas is taken back, since handing it over
-// clears the box's column flags.
-inline void plotGrowingCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
+// A plot outside the flagged columns and rows: it may grow the box and has
+// to mark its row, and it is where the canvas is taken back, since handing
+// it over clears the row flags.
+//
+// A value the cell already holds is not stored again: it would change
+// nothing on screen, yet make the next pass copy and send its row. A held
+// Enter repaints an unchanged field in every frame.
+inline void plotUnflaggedCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
     if (!canvas.held) [[unlikely]] {
         plotTakingCanvas(canvas, column, row, packed);
         return;
@@ -159,28 +166,24 @@ inline void plotGrowingCell(Canvas& canvas, int column, int row, std::uint32_t p
     cell = packed;
     growUsedBox(canvas, column, row);
     canvas.rowChanged[row] = 1;
+    canvas.rowMarked[row] = 1;
 }
 
-// A value the cell already holds is not stored again: it would change
-// nothing on screen, yet make the next pass copy and send its row. A held
-// Enter repaints an unchanged field in every frame. On the painter's thread.
-//
-// A cell whose column and row are both flagged lies in the box, and then
-// the canvas is held: the flags are the painter's own, and handing the
-// canvas over clears the box's column flags, so that the first plot in each
-// column after it tests whether the canvas is held. The box is stored only
-// when it grows, which is rare: an unconditional store here makes every
-// plot wait on the one before it.
+// On the painter's thread. A cell whose column and row are both flagged
+// lies in the box, its row is marked already and the canvas is held here
+// (the flags are the painter's own, and handing the canvas over clears the
+// row flags): a plain store, whatever the cell held, changes what the next
+// pass sends in no way. So a paint after a clear stores each cell once and
+// marks each row once per pass rather than once per cell. The box is stored
+// only when it grows, which is rare: an unconditional store here makes
+// every plot wait on the one before it.
 inline void plotCell(Canvas& canvas, int column, int row, std::uint32_t packed) {
     if (static_cast<unsigned>(column) >= canvasWidth || static_cast<unsigned>(row) >= canvasHeight) return;
-    if ((canvas.columnPlotted[column] & canvas.rowPlotted[row]) == 0) [[unlikely]] {
-        plotGrowingCell(canvas, column, row, packed);
+    if ((canvas.columnPlotted[column] & canvas.rowMarked[row]) == 0) [[unlikely]] {
+        plotUnflaggedCell(canvas, column, row, packed);
         return;
     }
-    std::uint32_t& cell = canvas.cells[cellIndex(column, row)];
-    if (cell == packed) return;
-    cell = packed;
-    canvas.rowChanged[row] = 1;
+    canvas.cells[cellIndex(column, row)] = packed;
 }
 
 // Sets every cell to 0 and marks every row whose cells it changed. On the
