@@ -17,7 +17,7 @@ import subprocess
 import threading
 import time
 
-from devtools import DevToolsError, DevToolsTimeout, take_reply
+from devtools import DevToolsError, DevToolsTimeout, file_messages, take_reply
 
 # The device scale is fixed at 1, so that a picture has one pixel per CSS
 # pixel; the rest keeps a fresh profile from reaching out to the network.
@@ -176,16 +176,8 @@ class Firefox:
             raw = self._socket.receive()
             if raw is None:
                 break
-            message = json.loads(raw)
-            with self._lock:
-                if "id" in message:
-                    self._replies[message["id"]] = message
-                else:
-                    self.events.append(message)
-                self._lock.notify_all()
-        with self._lock:
-            self._closed = True
-            self._lock.notify_all()
+            file_messages(self, [json.loads(raw)])
+        file_messages(self, [], closed=True)
 
     def call(self, method, params=None, timeout=10):
         with self._lock:

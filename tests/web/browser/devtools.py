@@ -26,6 +26,20 @@ CHROMIUM_FLAGS = [
 
 
 
+def file_messages(connection, messages, closed=False):
+    """Files what a connection's reader thread received, replies by their id
+    and events in order, and wakes whoever waits on its lock; closed says the
+    peer has gone."""
+    with connection._lock:
+        for message in messages:
+            if "id" in message:
+                connection._replies[message["id"]] = message
+            else:
+                connection.events.append(message)
+        connection._closed = connection._closed or closed
+        connection._lock.notify_all()
+
+
 def take_reply(connection, ident, method, timeout, peer):
     """Waits for the reply to command ident of a connection whose reader
     thread files replies under its lock, and takes it; raises when the peer
@@ -133,17 +147,8 @@ class Browser:
                 break
             pending += chunk
             *messages, pending = pending.split(b"\0")
-            with self._lock:
-                for raw in messages:
-                    message = json.loads(raw)
-                    if "id" in message:
-                        self._replies[message["id"]] = message
-                    else:
-                        self.events.append(message)
-                self._lock.notify_all()
-        with self._lock:
-            self._closed = True
-            self._lock.notify_all()
+            file_messages(self, [json.loads(raw) for raw in messages])
+        file_messages(self, [], closed=True)
 
     def call(self, method, params=None, session=None, timeout=10):
         """Sends a command and returns its result; raises on an error reply."""
