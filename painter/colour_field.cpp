@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -79,11 +80,14 @@ std::int32_t halfRounded(std::int32_t offset, std::int32_t whole, std::int32_t k
 // simpler and about a quarter faster per pixel, but it holds 1.2 MiB where
 // this holds 0.3 MiB: the program's whole margin over a minimal SDL window
 // under its 1.2 times resident-size bound is about 0.1 MiB.
+//
+// The row parts and the cells run blockSide - 1 entries past the canvas,
+// always 0: a block's column reads blockSide rows from any row on it.
 struct FieldTable {
     std::array<std::int16_t, canvasWidth> columnWhole{};
-    std::array<std::int16_t, canvasHeight> redRowWhole{};
-    std::array<std::int16_t, canvasHeight> greenRowWhole{};
-    std::array<std::uint8_t, canvasWidth * canvasHeight> cells{}; // red low, green high; column-major
+    std::array<std::int16_t, canvasHeight + blockSide - 1> redRowWhole{};
+    std::array<std::int16_t, canvasHeight + blockSide - 1> greenRowWhole{};
+    std::array<std::uint8_t, canvasWidth * canvasHeight + blockSide - 1> cells{}; // red low, green high; column-major
     // The rows of each column from the first cell the column pass leaves to
     // its fix-ups (a term on or near a whole number in either channel) to
     // the last; fixUpsEnd is 0 in a column without any.
@@ -201,5 +205,51 @@ void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const s
         if (!FieldTable::needsFixUp(cells[i])) continue;
         colours[i] = FieldTable::isNearWhole(cells[i]) ? fieldColourByFormula(column, firstRow + i, offsets)
                                                        : table.colour(column, firstRow + i, offsets);
+    }
+}
+
+void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const ColourOffsets& offsets,
+                FieldBlock& colours) {
+    const bool onCanvas = isOnCanvas(firstColumn, firstRow) && columns <= canvasWidth - firstColumn &&
+                          rows <= canvasHeight - firstRow;
+    if (!onCanvas || !tablesCover(offsets)) [[unlikely]] {
+        for (int c = 0; c < columns; ++c)
+            for (int i = 0; i < rows; ++i) colours[c][i] = fieldColour(firstColumn + c, firstRow + i, offsets);
+        return;
+    }
+    const FieldTable& table = fieldTable();
+    // The rows' parts with the offsets, shared by every column of the block.
+    std::array<std::int32_t, blockSide> redRows{};
+    std::array<std::int32_t, blockSide> greenRows{};
+    for (int i = 0; i < blockSide; ++i) {
+        redRows[i] = offsets.redOffset + table.redRowWhole[firstRow + i];
+        greenRows[i] = offsets.greenOffset + table.greenRowWhole[firstRow + i];
+    }
+    const auto blue = static_cast<std::uint32_t>(offsets.blueValue);
+    for (int c = 0; c < columns; ++c) {
+        const int column = firstColumn + c;
+        const std::uint8_t* cells = table.cells.data() + FieldTable::index(column, firstRow);
+        const std::int32_t whole = table.columnWhole[column];
+        // All blockSide rows, so the compiler computes them in vectors; the
+        // caller takes the first rows of them. As in fieldColumn: terms
+        // inside (0, 1) of a whole number here, the rare others below.
+        std::array<std::uint32_t, blockSide>& out = colours[c];
+        for (int i = 0; i < blockSide; ++i) {
+            const std::int32_t red = (whole + redRows[i] + ((cells[i] >> 2) & 3)) >> 1;
+            const std::int32_t green = (whole + greenRows[i] + (cells[i] >> 6)) >> 1;
+            out[i] = (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) | blue;
+        }
+        // One load tells whether any of the column's cells needs a fix-up;
+        // the cells past the block's rows only send it down the slow loop.
+        std::uint64_t kinds = 0;
+        std::memcpy(&kinds, cells, sizeof kinds);
+        constexpr std::uint64_t kindBits = 0x3333333333333333u;
+        if ((kinds & kindBits) == 0) [[likely]]
+            continue;
+        for (int i = 0; i < rows; ++i) {
+            if (!FieldTable::needsFixUp(cells[i])) continue;
+            out[i] = FieldTable::isNearWhole(cells[i]) ? fieldColourByFormula(column, firstRow + i, offsets)
+                                                       : table.colour(column, firstRow + i, offsets);
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "canvas_size.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -35,6 +36,22 @@ std::uint32_t fieldColourOnCanvas(int column, int row, const ColourOffsets& offs
 // The offsets and the span by reference, like fieldColourOnCanvas's
 // offsets: a stamp calls it for every column.
 void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const std::span<std::uint32_t>& colours);
+
+// A stamp's cells at most this many columns and rows a side: the brush
+// covers 1 to 6 a side, 7 where its position lies halfway.
+inline constexpr int blockSide = 8;
+
+// Colours of a block of cells, column by column: colours[c][i] is the
+// colour of column firstColumn + c, row firstRow + i.
+using FieldBlock = std::array<std::array<std::uint32_t, blockSide>, blockSide>;
+
+// The field over columns from firstColumn and rows from firstRow, both 1
+// to blockSide: the same colours as fieldColour, for a stamp after a
+// restart, which finds none of its cells plotted. One call for the whole
+// stamp, each column's rows computed together whatever their count: for so
+// few cells the set-up of a pass per column costs more than the cells.
+void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const ColourOffsets& offsets,
+                FieldBlock& colours);
 
 // The field computed straight from its formula in extended precision, for
 // any position. Off the canvas the channels can leave the 32-bit range;

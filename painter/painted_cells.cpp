@@ -17,6 +17,16 @@ std::uint64_t* columnBits(PaintedCells& painted, int column) {
     return painted.bits.data() + static_cast<std::ptrdiff_t>(column) * paintedWordsPerColumn;
 }
 
+// Marks count rows from row in a column's bits.
+void markRun(PaintedCells& painted, int column, int row, int count) {
+    const std::uint64_t rows = (std::uint64_t{1} << count) - 1;
+    std::uint64_t* bits = columnBits(painted, column);
+    const int word = row >> 6;
+    const int shift = row & 63;
+    bits[word] |= rows << shift;
+    if (shift + count > 64) bits[word + 1] |= rows >> (64 - shift);
+}
+
 // Plots and marks the cells not marked yet of a run of count rows from row.
 void plotRun(PaintedCells& painted, int column, int row, int count, ColourOffsets offsets) {
     const std::uint64_t rows = (std::uint64_t{1} << count) - 1;
@@ -35,11 +45,19 @@ void plotRun(PaintedCells& painted, int column, int row, int count, ColourOffset
             plotPixel(column, row + i, fieldColourOnCanvas(column, row + i, offsets));
         }
     }
-    std::uint64_t* bits = columnBits(painted, column);
-    const int word = row >> 6;
-    const int shift = row & 63;
-    bits[word] |= rows << shift;
-    if (shift + count > 64) bits[word + 1] |= rows >> (64 - shift);
+    markRun(painted, column, row, count);
+}
+
+// A block no column of which holds a mark, as every stamp after a restart
+// is: all its cells plotted, their colours computed in one call.
+void plotFreshBlock(PaintedCells& painted, int firstColumn, int columns, int firstRow, int rows,
+                    const ColourOffsets& offsets) {
+    FieldBlock colours;
+    fieldBlock(firstColumn, columns, firstRow, rows, offsets, colours);
+    for (int c = 0; c < columns; ++c) {
+        for (int i = 0; i < rows; ++i) plotPixel(firstColumn + c, firstRow + i, colours[c][i]);
+        markRun(painted, firstColumn + c, firstRow, rows);
+    }
 }
 
 // Offsets the field's tables do not cover never come from a restart's
@@ -66,9 +84,15 @@ void plotUnpaintedCells(PaintedCells& painted, int firstColumn, int lastColumn, 
         plotEveryCell(firstColumn, lastColumn, firstRow, lastRow, offsets);
         return;
     }
-    for (int column = firstColumn; column <= lastColumn; ++column)
-        for (int row = firstRow; row <= lastRow; row += runRows)
-            plotRun(painted, column, row, std::min(runRows, lastRow - row + 1), offsets);
+    const int columns = lastColumn - firstColumn + 1;
+    const int rows = lastRow - firstRow + 1;
+    const bool fresh = painted.lastColumn < firstColumn || painted.firstColumn > lastColumn;
+    if (fresh && columns <= blockSide && rows <= blockSide)
+        plotFreshBlock(painted, firstColumn, columns, firstRow, rows, offsets);
+    else
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            for (int row = firstRow; row <= lastRow; row += runRows)
+                plotRun(painted, column, row, std::min(runRows, lastRow - row + 1), offsets);
     painted.firstColumn = std::min(painted.firstColumn, firstColumn);
     painted.lastColumn = std::max(painted.lastColumn, lastColumn);
 }

@@ -41,6 +41,7 @@ void runPainter() {
     std::array<std::uint32_t, canvasHeight> colours{};
     for (int column = 0; column < canvasWidth; ++column) {
         fieldColumn(column, 0, offsets, colours);
+#pragma GCC unroll 8
         for (int row = 0; row < canvasHeight; ++row) plotPixel(column, row, colours[row]);
     }
 }
