@@ -218,31 +218,48 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
         return;
     }
     const FieldTable& table = fieldTable();
-    // The rows' parts with the offsets, shared by every column of the block.
-    std::array<std::int32_t, blockSide> redRows{};
-    std::array<std::int32_t, blockSide> greenRows{};
-    for (int i = 0; i < blockSide; ++i) {
-        redRows[i] = offsets.redOffset + table.redRowWhole[firstRow + i];
-        greenRows[i] = offsets.greenOffset + table.greenRowWhole[firstRow + i];
-    }
-    const auto blue = static_cast<std::uint32_t>(offsets.blueValue);
+    // A column's rows in one vector of 16-bit lanes (GCC's and clang's
+    // vector types: SSE2 here, WebAssembly's SIMD in the browser, plain code
+    // where there is none): every term is positive and below 2^16. All
+    // blockSide rows are computed, and the caller takes the first rows of
+    // them. As in fieldColumn, these are the terms inside (0, 1) of a whole
+    // number; the rare others are fixed up below.
+    using Bytes = std::uint8_t __attribute__((vector_size(blockSide)));
+    using Lanes = std::uint16_t __attribute__((vector_size(blockSide * sizeof(std::uint16_t))));
+    using Colours = std::uint32_t __attribute__((vector_size(blockSide / 2 * sizeof(std::uint32_t))));
+    static_assert(blockSide == 8, "the shuffles below spell out eight lanes");
+    Lanes redRows;
+    Lanes greenRows;
+    std::memcpy(&redRows, table.redRowWhole.data() + firstRow, sizeof redRows);
+    std::memcpy(&greenRows, table.greenRowWhole.data() + firstRow, sizeof greenRows);
+    redRows += static_cast<std::uint16_t>(offsets.redOffset);
+    greenRows += static_cast<std::uint16_t>(offsets.greenOffset);
+    const auto blue = static_cast<std::uint16_t>(offsets.blueValue);
+    const Bytes zero{};
     for (int c = 0; c < columns; ++c) {
         const int column = firstColumn + c;
         const std::uint8_t* cells = table.cells.data() + FieldTable::index(column, firstRow);
-        const std::int32_t whole = table.columnWhole[column];
-        // All blockSide rows, so the compiler computes them in vectors; the
-        // caller takes the first rows of them. As in fieldColumn: terms
-        // inside (0, 1) of a whole number here, the rare others below.
+        const auto whole = static_cast<std::uint16_t>(table.columnWhole[column]);
+        Bytes bytes;
+        std::memcpy(&bytes, cells, sizeof bytes);
+        // Each byte widened to its lane: interleaved with zeros.
+        const auto stored =
+            reinterpret_cast<Lanes>(__builtin_shufflevector(bytes, zero, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+        const Lanes red = (whole + redRows + ((stored >> 2) & 3)) >> 1;
+        const Lanes green = (whole + greenRows + (stored >> 6)) >> 1;
+        // red << 16 | green << 8 | blue as the lanes' low and high halves,
+        // green's bits above the eighth ORed onto red's.
+        const Lanes low = (green << 8) | blue;
+        const Lanes high = red | (green >> 8);
+        const auto top = reinterpret_cast<Colours>(__builtin_shufflevector(low, high, 0, 8, 1, 9, 2, 10, 3, 11));
+        const auto bottom = reinterpret_cast<Colours>(__builtin_shufflevector(low, high, 4, 12, 5, 13, 6, 14, 7, 15));
         std::array<std::uint32_t, blockSide>& out = colours[c];
-        for (int i = 0; i < blockSide; ++i) {
-            const std::int32_t red = (whole + redRows[i] + ((cells[i] >> 2) & 3)) >> 1;
-            const std::int32_t green = (whole + greenRows[i] + (cells[i] >> 6)) >> 1;
-            out[i] = (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) | blue;
-        }
+        std::memcpy(out.data(), &top, sizeof top);
+        std::memcpy(out.data() + blockSide / 2, &bottom, sizeof bottom);
         // One load tells whether any of the column's cells needs a fix-up;
         // the cells past the block's rows only send it down the slow loop.
         std::uint64_t kinds = 0;
-        std::memcpy(&kinds, cells, sizeof kinds);
+        std::memcpy(&kinds, &bytes, sizeof kinds);
         constexpr std::uint64_t kindBits = 0x3333333333333333u;
         if ((kinds & kindBits) == 0) [[likely]]
             continue;

@@ -196,6 +196,23 @@ TEST_F(BrushInTheLoop, AFrameStampsWhereItsAdvanceTookTheBrush) {
     EXPECT_DOUBLE_EQ(state.velocityY, 3.001);
 }
 
+// The first stamp on a cleared canvas plots its whole footprint; the next,
+// one column to the right, only the column the first did not cover.
+TEST_F(BrushInTheLoop, ASecondStampPlotsOnlyTheCellsTheFirstLeftOut) {
+    PainterState state;
+    state.brushSize = 2;
+    state.offsets = {10, 20, 30};
+    state.positionX = 10.25;
+    state.positionY = 20.25;
+    stampBrush(state);
+    ASSERT_EQ(plotted(), square(10, 12, 20, 22));
+    fake::platform().plotColumns.clear();
+    fake::platform().plotRows.clear();
+    state.positionX = 11.25;
+    stampBrush(state);
+    EXPECT_EQ(plotted(), square(13, 13, 20, 22));
+}
+
 // Frames of one pattern from rest, as the frame loop runs them.
 struct Trajectory {
     int firstMove = 0;

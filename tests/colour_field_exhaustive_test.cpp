@@ -1,6 +1,6 @@
 // The table-driven field against the formula in extended precision, for
-// every visible pixel and every red and every green offset, through both
-// fieldColour and fieldColumn. Blue is passed through and needs no sweep.
+// every visible pixel and every red and every green offset, through
+// fieldColour, fieldColumn and fieldBlock. Blue is passed through and needs no sweep.
 // The trigonometric terms of a pixel do not depend on the offsets, so they
 // are computed once per pixel here.
 #include "colour_field.h"
@@ -58,18 +58,23 @@ std::array<Sweep, 2> sweeps(const ScaledColumn& scaled, int offset) {
 TEST(FieldColourExhaustive, EqualsTheFormulaForEveryPixelAndOffset) {
     long mismatches = 0;
     std::array<std::uint32_t, canvasHeight> column{};
+    FieldBlock block{};
     for (int x = 0; x < canvasWidth; ++x) {
         const ScaledColumn scaled = scaledColumn(x);
         for (int offset = 0; offset < 256; ++offset) {
             for (const Sweep& sweep : sweeps(scaled, offset)) {
                 fieldColumn(x, 0, sweep.offsets, column);
                 for (int row = 0; row < canvasHeight; ++row) {
+                    if (row % blockSide == 0) fieldBlock(x, 1, row, blockSide, sweep.offsets, block);
                     const std::uint32_t pixel = fieldColour(x, row, sweep.offsets);
-                    if (pixel == sweep.expected[row] && column[row] == sweep.expected[row]) continue;
+                    const std::uint32_t blocked = block[0][row % blockSide];
+                    const std::uint32_t expected = sweep.expected[row];
+                    if (pixel == expected && column[row] == expected && blocked == expected) continue;
                     if (++mismatches <= 10)
                         ADD_FAILURE() << "at (" << x << ", " << row << ") offsets " << sweep.offsets.redOffset << ", "
                                       << sweep.offsets.greenOffset << std::hex << ": fieldColour 0x" << pixel
-                                      << ", fieldColumn 0x" << column[row] << ", formula 0x" << sweep.expected[row];
+                                      << ", fieldColumn 0x" << column[row] << ", fieldBlock 0x" << blocked
+                                      << ", formula 0x" << expected;
                 }
             }
         }

@@ -96,3 +96,43 @@ INSTANTIATE_TEST_SUITE_P(Spans, FieldColumn,
                                          ColumnCase{7, 7, 0, {1, 2, 3}, "no rows"}));
 
 } // namespace
+
+namespace {
+
+struct BlockCase {
+    int firstColumn;
+    int columns;
+    int firstRow;
+    int rows;
+    ColourOffsets offsets;
+    const char* why;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.why; }
+
+class FieldBlockCells : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(FieldBlockCells, EqualFieldColourCellByCell) {
+    const BlockCase c = GetParam();
+    FieldBlock colours;
+    for (auto& column : colours) column.fill(0xDEADBEEF);
+    fieldBlock(c.firstColumn, c.columns, c.firstRow, c.rows, c.offsets, colours);
+    for (int column = 0; column < c.columns; ++column)
+        for (int i = 0; i < c.rows; ++i)
+            ASSERT_EQ(colours[column][i], fieldColour(c.firstColumn + column, c.firstRow + i, c.offsets))
+                << c.why << ", at (" << c.firstColumn + column << ", " << c.firstRow + i << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, FieldBlockCells,
+    testing::Values(BlockCase{0, 6, 0, 6, {0, 0, 0}, "the corner, whose first cell is a tie"},
+                    BlockCase{300, 8, 200, 8, {37, 201, 90}, "the largest block"},
+                    BlockCase{633, 7, 473, 7, {255, 255, 255}, "the bottom-right corner, at the tables' ends"},
+                    BlockCase{17, 1, 61, 1, {2, 1, 9}, "one cell"},
+                    BlockCase{5, 4, 62, 3, {10, 20, 30}, "rows across a word of the table's rows"},
+                    BlockCase{638, 3, 10, 3, {10, 20, 30}, "past the last column"},
+                    BlockCase{5, 3, 478, 3, {10, 20, 30}, "past the last row"},
+                    BlockCase{-1, 3, -2, 3, {10, 20, 30}, "above and left of the canvas"},
+                    BlockCase{7, 3, 7, 3, {-5, 300, 0}, "offsets outside 0-255"}));
+
+} // namespace
