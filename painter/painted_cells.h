@@ -42,6 +42,13 @@ inline std::uint64_t paintedRows(const PaintedCells& painted, int column, int ro
     return (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
 }
 
+// Whether the cell is known to hold its colour: one bit, for the one-cell
+// brush.
+inline bool holdsCell(const PaintedCells& painted, int column, int row) {
+    const std::uint64_t word = painted.bits[static_cast<std::size_t>(column) * paintedWordsPerColumn + (row >> 6)];
+    return painted.wholeField || ((word >> (row & 63)) & 1) != 0;
+}
+
 // Whether every cell from firstColumn to lastColumn and firstRow to lastRow
 // (on the canvas) is known to hold its colour. Inline: a free swing's
 // footprint mostly moves onto cells it has plotted before.
@@ -52,7 +59,7 @@ inline bool holdsCells(const PaintedCells& painted, int firstColumn, int lastCol
     const std::uint64_t rows = (std::uint64_t{1} << count) - 1;
     for (int column = firstColumn; column <= lastColumn; ++column)
         if ((rows & ~paintedRows(painted, column, firstRow)) != 0) return false;
-    return true;
+    return painted.wholeField || ((word >> (row & 63)) & 1) != 0;
 }
 
 // After a clear nothing is known.
