@@ -210,8 +210,8 @@ void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const s
 
 void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const ColourOffsets& offsets,
                 FieldBlock& colours) {
-    const bool onCanvas = isOnCanvas(firstColumn, firstRow) && columns <= canvasWidth - firstColumn &&
-                          rows <= canvasHeight - firstRow;
+    const bool onCanvas =
+        isOnCanvas(firstColumn, firstRow) && columns <= canvasWidth - firstColumn && rows <= canvasHeight - firstRow;
     if (!onCanvas || !tablesCover(offsets)) [[unlikely]] {
         for (int c = 0; c < columns; ++c)
             for (int i = 0; i < rows; ++i) colours[c][i] = fieldColour(firstColumn + c, firstRow + i, offsets);
@@ -243,8 +243,8 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
         Bytes bytes;
         std::memcpy(&bytes, cells, sizeof bytes);
         // Each byte widened to its lane: interleaved with zeros.
-        const auto stored =
-            reinterpret_cast<Lanes>(__builtin_shufflevector(bytes, zero, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+        const auto stored = reinterpret_cast<Lanes>(
+            __builtin_shufflevector(bytes, zero, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
         const Lanes red = (whole + redRows + ((stored >> 2) & 3)) >> 1;
         const Lanes green = (whole + greenRows + (stored >> 6)) >> 1;
         // red << 16 | green << 8 | blue as the lanes' low and high halves,

@@ -17,12 +17,12 @@ std::uint64_t* columnBits(PaintedCells& painted, int column) {
     return painted.bits.data() + static_cast<std::ptrdiff_t>(column) * paintedWordsPerColumn;
 }
 
-// Marks count rows from row in a column's bits.
-void markRun(PaintedCells& painted, int column, int row, int count) {
+// Marks count rows from firstRow in a column's bits.
+void markRun(PaintedCells& painted, int column, int firstRow, int count) {
     const std::uint64_t rows = (std::uint64_t{1} << count) - 1;
     std::uint64_t* bits = columnBits(painted, column);
-    const int word = row >> 6;
-    const int shift = row & 63;
+    const int word = firstRow >> 6;
+    const int shift = firstRow & 63;
     bits[word] |= rows << shift;
     if (shift + count > 64) bits[word + 1] |= rows >> (64 - shift);
 }

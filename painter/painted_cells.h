@@ -59,7 +59,7 @@ inline bool holdsCells(const PaintedCells& painted, int firstColumn, int lastCol
     const std::uint64_t rows = (std::uint64_t{1} << count) - 1;
     for (int column = firstColumn; column <= lastColumn; ++column)
         if ((rows & ~paintedRows(painted, column, firstRow)) != 0) return false;
-    return painted.wholeField || ((word >> (row & 63)) & 1) != 0;
+    return true;
 }
 
 // After a clear nothing is known.

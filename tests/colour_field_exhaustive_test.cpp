@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -59,15 +60,20 @@ TEST(FieldColourExhaustive, EqualsTheFormulaForEveryPixelAndOffset) {
     long mismatches = 0;
     std::array<std::uint32_t, canvasHeight> column{};
     FieldBlock block{};
+    static_assert(canvasHeight % blockSide == 0, "the blocks tile each column");
+    std::array<std::uint32_t, canvasHeight> blocks{}; // the column, block by block
     for (int x = 0; x < canvasWidth; ++x) {
         const ScaledColumn scaled = scaledColumn(x);
         for (int offset = 0; offset < 256; ++offset) {
             for (const Sweep& sweep : sweeps(scaled, offset)) {
                 fieldColumn(x, 0, sweep.offsets, column);
+                for (int firstRow = 0; firstRow < canvasHeight; firstRow += blockSide) {
+                    fieldBlock(x, 1, firstRow, blockSide, sweep.offsets, block);
+                    std::copy(block[0].begin(), block[0].end(), blocks.begin() + firstRow);
+                }
                 for (int row = 0; row < canvasHeight; ++row) {
-                    if (row % blockSide == 0) fieldBlock(x, 1, row, blockSide, sweep.offsets, block);
                     const std::uint32_t pixel = fieldColour(x, row, sweep.offsets);
-                    const std::uint32_t blocked = block[0][row % blockSide];
+                    const std::uint32_t blocked = blocks[row];
                     const std::uint32_t expected = sweep.expected[row];
                     if (pixel == expected && column[row] == expected && blocked == expected) continue;
                     if (++mismatches <= 10)
