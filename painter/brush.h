@@ -24,16 +24,17 @@ inline void advanceBrush(PainterState& state) {
 [[gnu::always_inline]] inline void stampBrush(PainterState& state) {
     const StampedCells now = footprint(state);
     if (isEmpty(now.columns) || isEmpty(now.rows)) return;
+    if (sameExtent(now.columns, state.stamped.columns) && sameExtent(now.rows, state.stamped.rows)) return;
     const PaintedCells& painted = *state.painted;
-    // The one-cell brush asks its cell's bit alone, which says both whether
-    // it stayed put and whether it moved onto a cell plotted before. A free
-    // swing's footprint moves on three frames in five, in no order a branch
-    // predictor follows, and testing whether it moved cost the one-cell
-    // swing two fifths of its frame in mispredictions.
+    // The one-cell brush leaves its stamped cells empty, so that the test
+    // above always fails, and asks its cell's bit alone, which says both
+    // whether it stayed put and whether it moved onto a cell plotted
+    // before. A free swing's footprint moves on three frames in five, in no
+    // order a branch predictor follows: the test of whether it moved cost
+    // the one-cell swing two fifths of its frame in mispredictions.
     if (state.brushSize == 0) {
         if (holdsCell(painted, now.columns.first, now.rows.first)) return;
     } else {
-        if (sameExtent(now.columns, state.stamped.columns) && sameExtent(now.rows, state.stamped.rows)) return;
         state.stamped = now;
         if (holdsCells(painted, now.columns.first, now.columns.last, now.rows.first, now.rows.last)) return;
     }
