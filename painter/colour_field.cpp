@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -220,7 +221,7 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
     const FieldTable& table = fieldTable();
     // A column's rows in one vector of 16-bit lanes (GCC's and clang's
     // vector types: SSE2 here, WebAssembly's SIMD in the browser, plain code
-    // where there is none): every term is positive and below 2^16. All
+    // where there is none): no term is negative and no sum reaches 2^16. All
     // blockSide rows are computed, and the caller takes the first rows of
     // them. As in fieldColumn, these are the terms inside (0, 1) of a whole
     // number; the rare others are fixed up below.
@@ -228,6 +229,7 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
     using Lanes = std::uint16_t __attribute__((vector_size(blockSide * sizeof(std::uint16_t))));
     using Colours = std::uint32_t __attribute__((vector_size(blockSide / 2 * sizeof(std::uint32_t))));
     static_assert(blockSide == 8, "the shuffles below spell out eight lanes");
+    static_assert(std::endian::native == std::endian::little, "a low lane then a high lane make one colour");
     Lanes redRows;
     Lanes greenRows;
     std::memcpy(&redRows, table.redRowWhole.data() + firstRow, sizeof redRows);
@@ -256,8 +258,9 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
         std::array<std::uint32_t, blockSide>& out = colours[c];
         std::memcpy(out.data(), &top, sizeof top);
         std::memcpy(out.data() + blockSide / 2, &bottom, sizeof bottom);
-        // One load tells whether any of the column's cells needs a fix-up;
-        // the cells past the block's rows only send it down the slow loop.
+        // One test of the column's bytes tells whether any of its cells needs
+        // a fix-up; the cells past the block's rows only send it down the
+        // slow loop.
         std::uint64_t kinds = 0;
         std::memcpy(&kinds, &bytes, sizeof kinds);
         constexpr std::uint64_t kindBits = 0x3333333333333333u;
