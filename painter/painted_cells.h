@@ -15,7 +15,9 @@
 #include "colour_field.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 inline constexpr int paintedWordsPerColumn = (canvasHeight + 63) / 64;
 
@@ -31,22 +33,25 @@ struct PaintedCells {
     int lastColumn = -1;
 };
 
-// The bits of a column's rows from row on, the first of them lowest, for
-// a row on the canvas. Bits beyond the column's last row come from the next
+// The bits of at least 57 of a column's rows from row on, the first of them
+// lowest, for a row on the canvas: one unaligned load from the byte that
+// holds row's bit. Bits beyond the column's last row come from the next
 // column's words (or the spare one) and are the caller's to mask off.
 inline std::uint64_t paintedRows(const PaintedCells& painted, int column, int row) {
-    const std::uint64_t* bits = painted.bits.data() + static_cast<std::ptrdiff_t>(column) * paintedWordsPerColumn;
-    const int word = row >> 6;
-    const int shift = row & 63;
-    // Two shifts, so that a shift of 0 takes nothing from the next word.
-    return (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
+    static_assert(std::endian::native == std::endian::little, "a word's first byte holds its lowest bits");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(painted.bits.data()) +
+                        static_cast<std::ptrdiff_t>(column) * paintedWordsPerColumn * sizeof(std::uint64_t) +
+                        (row >> 3);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes, sizeof bits);
+    return bits >> (row & 7);
 }
 
 // Whether the cell is known to hold its colour: one bit, for the one-cell
 // brush.
 inline bool holdsCell(const PaintedCells& painted, int column, int row) {
     const std::uint64_t word = painted.bits[static_cast<std::size_t>(column) * paintedWordsPerColumn + (row >> 6)];
-    return painted.wholeField || ((word >> (row & 63)) & 1) != 0;
+    return ((word >> (row & 63)) & 1) != 0 || painted.wholeField;
 }
 
 // Whether every cell from firstColumn to lastColumn and firstRow to lastRow
