@@ -150,6 +150,15 @@ const FieldTable& fieldTable() {
     return table;
 }
 
+// A cell's colour from the tables, one channel's term at a time: the
+// formula where a term lies too near a whole number. The vector passes
+// leave the cells whose terms are not inside (0, 1) of one to this.
+std::uint32_t tableColour(const FieldTable& table, int column, int row, const ColourOffsets& offsets) {
+    return FieldTable::isNearWhole(table.cells[FieldTable::index(column, row)])
+               ? fieldColourByFormula(column, row, offsets)
+               : table.colour(column, row, offsets);
+}
+
 } // namespace
 
 bool tablesCover(ColourOffsets offsets) {
@@ -171,10 +180,7 @@ std::uint32_t fieldColour(int column, int row, ColourOffsets offsets) {
 }
 
 std::uint32_t fieldColourOnCanvas(int column, int row, const ColourOffsets& offsets) {
-    const FieldTable& table = fieldTable();
-    if (FieldTable::isNearWhole(table.cells[FieldTable::index(column, row)]))
-        return fieldColourByFormula(column, row, offsets);
-    return table.colour(column, row, offsets);
+    return tableColour(fieldTable(), column, row, offsets);
 }
 
 void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const std::span<std::uint32_t>& colours) {
@@ -204,8 +210,7 @@ void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const s
     const int fixUpsEnd = std::min<int>(table.fixUpsEnd[column] - firstRow, rows);
     for (int i = std::max(table.fixUpsBegin[column] - firstRow, 0); i < fixUpsEnd; ++i) {
         if (!FieldTable::needsFixUp(cells[i])) continue;
-        colours[i] = FieldTable::isNearWhole(cells[i]) ? fieldColourByFormula(column, firstRow + i, offsets)
-                                                       : table.colour(column, firstRow + i, offsets);
+        colours[i] = tableColour(table, column, firstRow + i, offsets);
     }
 }
 
@@ -268,8 +273,7 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
             continue;
         for (int i = 0; i < rows; ++i) {
             if (!FieldTable::needsFixUp(cells[i])) continue;
-            out[i] = FieldTable::isNearWhole(cells[i]) ? fieldColourByFormula(column, firstRow + i, offsets)
-                                                       : table.colour(column, firstRow + i, offsets);
+            out[i] = tableColour(table, column, firstRow + i, offsets);
         }
     }
 }
