@@ -208,6 +208,29 @@ void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const s
     }
 }
 
+namespace {
+
+// The rare cells of a block's column that its pass leaves to fix-ups: terms
+// on a whole number take the tie rule, terms near one the formula. One load
+// tells whether the column has any; the cells past the block's rows only
+// send it down the slow loop.
+void fixUpBlockColumn(const FieldTable& table, int column, int firstRow, int rows, const ColourOffsets& offsets,
+                      std::array<std::uint32_t, blockSide>& out) {
+    const std::uint8_t* cells = table.cells.data() + FieldTable::index(column, firstRow);
+    std::uint64_t kinds = 0;
+    std::memcpy(&kinds, cells, sizeof kinds);
+    constexpr std::uint64_t kindBits = 0x3333333333333333u;
+    if ((kinds & kindBits) == 0) [[likely]]
+        return;
+    for (int i = 0; i < rows; ++i) {
+        if (!FieldTable::needsFixUp(cells[i])) continue;
+        out[i] = FieldTable::isNearWhole(cells[i]) ? fieldColourByFormula(column, firstRow + i, offsets)
+                                                   : table.colour(column, firstRow + i, offsets);
+    }
+}
+
+} // namespace
+
 void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const ColourOffsets& offsets,
                 FieldBlock& colours) {
     const bool onCanvas =
@@ -218,9 +241,33 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
         return;
     }
     const FieldTable& table = fieldTable();
+#if defined(__wasm__) && !defined(__wasm_simd128__)
+    // WebAssembly without SIMD has no vector unit: the vector types below
+    // become one value a lane, masked to 16 bits after every operation, all
+    // eight rows computed whatever the block's count, and each colour stored
+    // as two 16-bit halves that the plots then load whole, a load that waits
+    // for both stores. So here a column's rows are computed one by one in
+    // 32-bit ints, as fieldColumn's pass does.
+    const std::int16_t* redRows = table.redRowWhole.data() + firstRow;
+    const std::int16_t* greenRows = table.greenRowWhole.data() + firstRow;
+    const auto blue = static_cast<std::uint32_t>(offsets.blueValue);
+    for (int c = 0; c < columns; ++c) {
+        const int column = firstColumn + c;
+        const std::uint8_t* cells = table.cells.data() + FieldTable::index(column, firstRow);
+        const std::int32_t redBase = offsets.redOffset + table.columnWhole[column];
+        const std::int32_t greenBase = offsets.greenOffset + table.columnWhole[column];
+        std::array<std::uint32_t, blockSide>& out = colours[c];
+        for (int i = 0; i < rows; ++i) {
+            const std::int32_t red = (redBase + redRows[i] + ((cells[i] >> 2) & 3)) >> 1;
+            const std::int32_t green = (greenBase + greenRows[i] + (cells[i] >> 6)) >> 1;
+            out[i] = (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) | blue;
+        }
+        fixUpBlockColumn(table, column, firstRow, rows, offsets, out);
+    }
+#else
     // A column's rows in one vector of 16-bit lanes (GCC's and clang's
-    // vector types: SSE2 here, WebAssembly's SIMD in the browser, plain code
-    // where there is none): every term is positive and below 2^16. All
+    // vector types: SSE2 natively, WebAssembly's SIMD in the browser build
+    // with threads): every term is positive and below 2^16. All
     // blockSide rows are computed, and the caller takes the first rows of
     // them. As in fieldColumn, these are the terms inside (0, 1) of a whole
     // number; the rare others are fixed up below.
@@ -256,17 +303,7 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
         std::array<std::uint32_t, blockSide>& out = colours[c];
         std::memcpy(out.data(), &top, sizeof top);
         std::memcpy(out.data() + blockSide / 2, &bottom, sizeof bottom);
-        // One load tells whether any of the column's cells needs a fix-up;
-        // the cells past the block's rows only send it down the slow loop.
-        std::uint64_t kinds = 0;
-        std::memcpy(&kinds, &bytes, sizeof kinds);
-        constexpr std::uint64_t kindBits = 0x3333333333333333u;
-        if ((kinds & kindBits) == 0) [[likely]]
-            continue;
-        for (int i = 0; i < rows; ++i) {
-            if (!FieldTable::needsFixUp(cells[i])) continue;
-            out[i] = FieldTable::isNearWhole(cells[i]) ? fieldColourByFormula(column, firstRow + i, offsets)
-                                                       : table.colour(column, firstRow + i, offsets);
-        }
+        fixUpBlockColumn(table, column, firstRow, rows, offsets, out);
     }
+#endif
 }
