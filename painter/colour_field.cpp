@@ -159,6 +159,43 @@ std::uint32_t tableColour(const FieldTable& table, int column, int row, const Co
                : table.colour(column, row, offsets);
 }
 
+// The colours of rows firstRow on of a column (on the canvas) whose terms
+// lie inside (0, 1) of a whole number: there round((o + n + f) / 2) is
+// (o + n + 1) >> 1, with n the column's whole part, the row's and the
+// correction (stored + 1) together. Branch-free, so that the compiler
+// vectorises it over a whole column; the other cells are the caller's to
+// fix up.
+void insideColours(const FieldTable& table, int column, int firstRow, int rows, const ColourOffsets& offsets,
+                   std::uint32_t* colours) {
+    const std::int32_t redBase = offsets.redOffset + table.columnWhole[column];
+    const std::int32_t greenBase = offsets.greenOffset + table.columnWhole[column];
+    const std::uint8_t* cells = table.cells.data() + FieldTable::index(column, firstRow);
+    const std::int16_t* redRows = table.redRowWhole.data() + firstRow;
+    const std::int16_t* greenRows = table.greenRowWhole.data() + firstRow;
+    const auto blue = static_cast<std::uint32_t>(offsets.blueValue);
+    for (int i = 0; i < rows; ++i) {
+        const std::int32_t red = (redBase + redRows[i] + ((cells[i] >> 2) & 3)) >> 1;
+        const std::int32_t green = (greenBase + greenRows[i] + (cells[i] >> 6)) >> 1;
+        colours[i] = (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) | blue;
+    }
+}
+
+// The rare cells of a block's column that its pass leaves to fix-ups: terms
+// on a whole number take the tie rule, terms near one the formula. One load
+// tells whether the column has any; the cells past the block's rows only
+// send it down the slow loop.
+void fixUpBlockColumn(const FieldTable& table, int column, int firstRow, int rows, const ColourOffsets& offsets,
+                      std::array<std::uint32_t, blockSide>& out) {
+    const std::uint8_t* cells = table.cells.data() + FieldTable::index(column, firstRow);
+    std::uint64_t kinds = 0;
+    std::memcpy(&kinds, cells, sizeof kinds);
+    constexpr std::uint64_t kindBits = 0x3333333333333333u;
+    if ((kinds & kindBits) == 0) [[likely]]
+        return;
+    for (int i = 0; i < rows; ++i)
+        if (FieldTable::needsFixUp(cells[i])) out[i] = tableColour(table, column, firstRow + i, offsets);
+}
+
 } // namespace
 
 bool tablesCover(ColourOffsets offsets) {
@@ -191,22 +228,10 @@ void fieldColumn(int column, int firstRow, const ColourOffsets& offsets, const s
         return;
     }
     const FieldTable& table = fieldTable();
-    // One branch-free pass the compiler can vectorise, for cells whose terms
-    // lie inside (0, 1) of a whole number: there round((o + n + f) / 2) is
-    // (o + n + 1) >> 1, with n the column's whole part, the row's and the
-    // correction (stored + 1) together. Then the rare fix-ups: terms on a
-    // whole number take the tie rule, terms near one the formula.
-    const std::int32_t redBase = offsets.redOffset + table.columnWhole[column];
-    const std::int32_t greenBase = offsets.greenOffset + table.columnWhole[column];
+    // The vectorised pass, then the rare fix-ups over the rows from the
+    // column's first to its last.
+    insideColours(table, column, firstRow, rows, offsets, colours.data());
     const std::uint8_t* cells = table.cells.data() + FieldTable::index(column, firstRow);
-    const std::int16_t* redRows = table.redRowWhole.data() + firstRow;
-    const std::int16_t* greenRows = table.greenRowWhole.data() + firstRow;
-    const auto blue = static_cast<std::uint32_t>(offsets.blueValue);
-    for (int i = 0; i < rows; ++i) {
-        const std::int32_t red = (redBase + redRows[i] + ((cells[i] >> 2) & 3)) >> 1;
-        const std::int32_t green = (greenBase + greenRows[i] + (cells[i] >> 6)) >> 1;
-        colours[i] = (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) | blue;
-    }
     const int fixUpsEnd = std::min<int>(table.fixUpsEnd[column] - firstRow, rows);
     for (int i = std::max(table.fixUpsBegin[column] - firstRow, 0); i < fixUpsEnd; ++i) {
         if (!FieldTable::needsFixUp(cells[i])) continue;
@@ -224,9 +249,21 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
         return;
     }
     const FieldTable& table = fieldTable();
+#if defined(__wasm__) && !defined(__wasm_simd128__)
+    // WebAssembly without SIMD has no vector unit: the vector types below
+    // become one value a lane, masked to 16 bits after every operation, all
+    // eight rows computed whatever the block's count, and each colour stored
+    // as two 16-bit halves that the plots then load whole, a load that waits
+    // for both stores. So here a column takes fieldColumn's pass in 32-bit
+    // ints, over the block's rows only.
+    for (int c = 0; c < columns; ++c) {
+        insideColours(table, firstColumn + c, firstRow, rows, offsets, colours[c].data());
+        fixUpBlockColumn(table, firstColumn + c, firstRow, rows, offsets, colours[c]);
+    }
+#else
     // A column's rows in one vector of 16-bit lanes (GCC's and clang's
-    // vector types: SSE2 here, WebAssembly's SIMD in the browser, plain code
-    // where there is none): no term is negative and no sum reaches 2^16. All
+    // vector types: SSE2 natively, WebAssembly's SIMD in the browser build
+    // with threads): no term is negative and no sum reaches 2^16. All
     // blockSide rows are computed, and the caller takes the first rows of
     // them. As in fieldColumn, these are the terms inside (0, 1) of a whole
     // number; the rare others are fixed up below.
@@ -263,17 +300,7 @@ void fieldBlock(int firstColumn, int columns, int firstRow, int rows, const Colo
         std::array<std::uint32_t, blockSide>& out = colours[c];
         std::memcpy(out.data(), &top, sizeof top);
         std::memcpy(out.data() + blockSide / 2, &bottom, sizeof bottom);
-        // One test of the column's bytes tells whether any of its cells needs
-        // a fix-up; the cells past the block's rows only send it down the
-        // slow loop.
-        std::uint64_t kinds = 0;
-        std::memcpy(&kinds, &bytes, sizeof kinds);
-        constexpr std::uint64_t kindBits = 0x3333333333333333u;
-        if ((kinds & kindBits) == 0) [[likely]]
-            continue;
-        for (int i = 0; i < rows; ++i) {
-            if (!FieldTable::needsFixUp(cells[i])) continue;
-            out[i] = tableColour(table, column, firstRow + i, offsets);
-        }
+        fixUpBlockColumn(table, column, firstRow, rows, offsets, out);
     }
+#endif
 }

@@ -48,16 +48,29 @@ void plotRun(PaintedCells& painted, int column, int row, int count, ColourOffset
     markRun(painted, column, row, count);
 }
 
-// A block no column of which holds a mark, as every stamp after a restart
-// is: all its cells plotted, their colours computed in one call.
-void plotFreshBlock(PaintedCells& painted, int firstColumn, int columns, int firstRow, int rows,
-                    const ColourOffsets& offsets) {
-    FieldBlock colours;
-    fieldBlock(firstColumn, columns, firstRow, rows, offsets, colours);
+// Plots and marks a block's cells, with the plot of each cell built in: the
+// browser's build otherwise left a call per cell, and in WebAssembly no
+// value stays in a register across a call, so each reloaded the loop's
+// values from the stack; those calls held two thirds of a held Space's
+// stamp there.
+[[gnu::flatten]] void plotBlock(PaintedCells& painted, int firstColumn, int columns, int firstRow, int rows,
+                                const FieldBlock& colours) {
     for (int c = 0; c < columns; ++c) {
         for (int i = 0; i < rows; ++i) plotPixel(firstColumn + c, firstRow + i, colours[c][i]);
         markRun(painted, firstColumn + c, firstRow, rows);
     }
+}
+
+// A block no column of which holds a mark, as every stamp after a restart
+// is: all its cells plotted, their colours computed in one call. Out of
+// line, so that the plots built into it leave plotRun's loop, which a free
+// swing runs, as it was: inlined, they took a tenth off the single-thread
+// browser build's swing at sizes 1 to 5.
+[[gnu::noinline]] void plotFreshBlock(PaintedCells& painted, int firstColumn, int columns, int firstRow, int rows,
+                                      const ColourOffsets& offsets) {
+    FieldBlock colours;
+    fieldBlock(firstColumn, columns, firstRow, rows, offsets, colours);
+    plotBlock(painted, firstColumn, columns, firstRow, rows, colours);
 }
 
 // Offsets the field's tables do not cover never come from a restart's
