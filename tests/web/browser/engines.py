@@ -13,6 +13,7 @@ import json
 import os
 import re
 import subprocess
+import sys
 import time
 
 from bidi import Firefox
@@ -194,9 +195,20 @@ class WebKitEngine:
         return self.browser.call("POST", "/execute/sync", {"script": "return %s;" % expression, "args": []})
 
     def key(self, name, down):
-        self.browser.call("POST", "/actions", {"actions": [
-            {"type": "key", "id": "keyboard",
-             "actions": [{"type": "keyDown" if down else "keyUp", "value": WEBKIT_KEYS[name]}]}]})
+        actions = {"actions": [{"type": "key", "id": "keyboard",
+                                "actions": [{"type": "keyDown" if down else "keyUp", "value": WEBKIT_KEYS[name]}]}]}
+        try:
+            self.browser.call("POST", "/actions", actions)
+        except DevToolsError as error:
+            # Now and then, on a loaded machine, the driver answers a key's
+            # action with an "unknown error" and no message, in a session
+            # that goes on working. The key is sent once more, and said so;
+            # a second failure fails the test. A key sent twice is harmless:
+            # a second key-down leaves the key held, a second key-up released.
+            if "unknown error" not in str(error):
+                raise
+            print("WebKitWebDriver: %s; the key is sent again" % error, file=sys.stderr)
+            self.browser.call("POST", "/actions", actions)
 
     def picture(self):
         # The element's own picture leaves the canvas's top rows black; the
